@@ -1,0 +1,34 @@
+#pragma once
+// The game's sound: background music and effects, played through the installed backend.
+// Files are names under the resource root. The engine keeps the music state itself, so
+// "is playing" means started and not paused, whatever the device reports.
+
+#include <string>
+
+#include "Platform.h"
+
+namespace engine {
+
+class AudioEngine {
+public:
+    static AudioEngine& instance();
+
+    void playBackgroundMusic(const std::string& file, bool loop);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    bool isBackgroundMusicPlaying() const { return state_ == MusicState::Playing; }
+    bool isBackgroundMusicPaused() const { return state_ == MusicState::Paused; }
+    const std::string& backgroundMusicFile() const { return musicFile_; }
+
+    void playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
+    void stopAllEffects();
+
+    void reset();  // forgets the music state (tests)
+
+private:
+    enum class MusicState { None, Playing, Paused };
+    MusicState state_ = MusicState::None;
+    std::string musicFile_;
+};
+
+}  // namespace engine

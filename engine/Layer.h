@@ -1,0 +1,37 @@
+#pragma once
+// A full-window node for a screen: anchored at the origin, content size the window's. It
+// offers overridable touch and accelerometer handlers; a screen binds its listeners to them.
+
+#include <vector>
+
+#include "Events.h"
+#include "Node.h"
+
+namespace engine {
+
+class Layer : public Node {
+public:
+    static Layer* create();  // autoreleased
+    bool init() override;
+    const char* typeName() const override { return "Layer"; }
+
+    virtual void onTouchesBegan(const std::vector<Touch*>& touches, Event* event);
+    virtual void onTouchesMoved(const std::vector<Touch*>& touches, Event* event);
+    virtual void onTouchesEnded(const std::vector<Touch*>& touches, Event* event);
+    virtual void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event);
+    virtual void onAcceleration(Acceleration* acceleration, Event* event);
+
+    // Turns the layer's own accelerometer subscription on (a listener bound to
+    // `onAcceleration`, registered at scene-graph priority) or off. Independent of any
+    // listener the screen registers itself.
+    void setAccelerometerEnabled(bool enabled);
+    bool isAccelerometerEnabled() const { return accelListener_ != nullptr; }
+
+protected:
+    Layer() = default;
+
+private:
+    EventListenerAcceleration* accelListener_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+// The debug log. Each line goes to every attached sink: stderr, the trace, a test's capture.
+// Lines carry no level and no trailing newline.
+
+#include <functional>
+#include <string_view>
+
+namespace engine {
+
+using LogSink = std::function<void(std::string_view line)>;
+using SinkId = int;
+
+SinkId addLogSink(LogSink sink);
+void removeLogSink(SinkId id);
+void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace engine
