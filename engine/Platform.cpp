@@ -1,0 +1,100 @@
+#include "Platform.h"
+
+#include "Log.h"
+
+namespace engine {
+namespace {
+
+class NullImageDecoder : public ImageDecoder {
+public:
+    bool decode(const std::string& path, Image&, std::string& error) override {
+        (void)path;
+        error = "no image decoder is installed";
+        return false;
+    }
+};
+
+class NullFontBackend : public FontBackend {
+public:
+    // A rough size: half an em per character, one line high.
+    Size measureText(const std::string&, float pointSize, const std::string& text) override {
+        return Size(0.5f * pointSize * static_cast<float>(text.size()), pointSize);
+    }
+};
+
+class NullRenderer : public RenderBackend {
+public:
+    void beginFrame(Size) override {}
+    void drawSprite(const SpriteQuad&) override {}
+    void drawText(const TextQuad&) override {}
+    void endFrame() override {}
+    bool saveScreenshot(const std::string&, std::string& error) override {
+        error = "no renderer is running (screenshots need the drawing backend)";
+        return false;
+    }
+};
+
+class NullAudio : public AudioBackend {
+public:
+    void playMusic(const std::string&, const std::string&, bool) override {}
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    void playEffect(const std::string&, const std::string&, const EffectParams&) override {}
+    void stopAllEffects() override {}
+};
+
+class NullMessageBoxes : public MessageBoxBackend {
+public:
+    void shown(const std::string&, const std::string&) override {}
+};
+
+struct Installed {
+    PlatformBackends backends;
+    bool realRenderer = false;
+    std::string root = ".";
+};
+
+Installed& installed() {
+    static Installed s = [] {
+        Installed i;
+        i.backends.images = std::make_shared<NullImageDecoder>();
+        i.backends.fonts = std::make_shared<NullFontBackend>();
+        i.backends.renderer = std::make_shared<NullRenderer>();
+        i.backends.audio = std::make_shared<NullAudio>();
+        i.backends.messageBoxes = std::make_shared<NullMessageBoxes>();
+        return i;
+    }();
+    return s;
+}
+
+}  // namespace
+
+void installPlatform(const PlatformBackends& backends) {
+    Installed& s = installed();
+    if (backends.images) s.backends.images = backends.images;
+    if (backends.fonts) s.backends.fonts = backends.fonts;
+    if (backends.renderer) {
+        s.backends.renderer = backends.renderer;
+        s.realRenderer = true;
+    }
+    if (backends.audio) s.backends.audio = backends.audio;
+    if (backends.messageBoxes) s.backends.messageBoxes = backends.messageBoxes;
+}
+
+ImageDecoder& imageDecoder() { return *installed().backends.images; }
+FontBackend& fontBackend() { return *installed().backends.fonts; }
+RenderBackend& renderBackend() { return *installed().backends.renderer; }
+bool hasRenderBackend() { return installed().realRenderer; }
+AudioBackend& audioBackend() { return *installed().backends.audio; }
+MessageBoxBackend& messageBoxBackend() { return *installed().backends.messageBoxes; }
+
+void setResourceRoot(const std::string& directory) { installed().root = directory; }
+const std::string& resourceRoot() { return installed().root; }
+
+std::string resourcePath(const std::string& name) {
+    const std::string& root = installed().root;
+    if (root.empty() || (!name.empty() && name.front() == '/')) return name;
+    return root.back() == '/' ? root + name : root + "/" + name;
+}
+
+}  // namespace engine

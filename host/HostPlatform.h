@@ -1,0 +1,29 @@
+#pragma once
+// What the host's frame loop needs from the platform it runs on. The headless platform
+// (fixed 1/60 s frames, no window, no device) and the desktop window (SDL) implement it; the
+// loop itself — launch, script, trace, autoplay, frames — is the same for both (Runner.h).
+
+#include <string>
+
+#include "host/Options.h"
+
+namespace host {
+
+class HostPlatform {
+public:
+    virtual ~HostPlatform() = default;
+    // Installs the platform's engine backends (engine::installPlatform). False with a reason
+    // when the platform cannot start (the caller reports it and exits).
+    virtual bool open(const HostOptions& options, std::string& error) = 0;
+    // Moves the platform's own events (window, keys, pad, touches) into the engine's queues.
+    // False once the player has closed the window.
+    virtual bool pumpEvents() = 0;
+    // The length of the next frame in seconds: exactly 1/60 headless, measured in a window.
+    virtual float nextFrameDelta() = 0;
+    // After the frame: present it and pace the loop (nothing headless).
+    virtual void endFrame() = 0;
+    virtual bool isHeadless() const = 0;
+    virtual void close() = 0;
+};
+
+}  // namespace host

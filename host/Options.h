@@ -1,0 +1,31 @@
+#pragma once
+// The command line of `pelagor`:
+//   pelagor [--headless] [--window WxH] [--store FILE] [--script FILE|-] [--trace FILE|-]
+//           [--seed N] [--activity-classpath PATH] [--autoplay] [--fullscreen]
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct HostOptions {
+    bool headless = false;
+    int windowWidth = 1024;   // the director's window size in pixels
+    int windowHeight = 768;
+    std::string storePath;    // empty: the user's data directory
+    std::string scriptPath;   // empty: no script; "-": standard input
+    std::string tracePath;    // empty: no trace; "-": standard output
+    std::optional<std::uint64_t> seed;
+    std::string activityClasspath;  // empty: the built jar next to the executable
+    bool autoplay = false;
+    bool fullscreen = false;
+};
+
+// Parses argv (without argv[0]). On a bad option or value returns false with a message that
+// names the option and what was expected.
+bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::string& error);
+std::string usage();
+
+}  // namespace host
