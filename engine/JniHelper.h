@@ -5,6 +5,8 @@
 
 #include <jni.h>
 
+#include <string>
+
 namespace engine {
 
 struct JniMethodInfo {
@@ -26,6 +28,9 @@ public:
                                     const char* signature);
     // Clears a pending Java exception, logging it under `where`; true when there was one.
     static bool clearException(JNIEnv* env, const char* where);
+    // The text of a Java String as UTF-8 (surrogate pairs joined; a lone surrogate becomes
+    // U+FFFD); "" for null.
+    static std::string toUtf8(JNIEnv* env, jstring text);
 };
 
 }  // namespace engine
