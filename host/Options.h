@@ -21,6 +21,7 @@ struct HostOptions {
     std::string activityClasspath;  // empty: the built jar next to the executable
     bool autoplay = false;
     bool fullscreen = false;
+    bool help = false;  // --help: print usage() and exit 0
 };
 
 // Parses argv (without argv[0]). On a bad option or value returns false with a message that
