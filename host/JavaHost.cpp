@@ -1,0 +1,343 @@
+// The embedded JVM of the desktop host and the native side of the desktop activity's
+// `hostCall`: tracing each call and serving it (local leaderboard, call handler).
+// Elsewhere: the calls into Java (game/bridge/InterfaceJNI.cpp), the VM handle
+// (engine/JniHelper.cpp).
+
+#include "host/JavaHost.h"
+
+#include <jni.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+#include "engine/JniHelper.h"
+#include "engine/Log.h"
+#include "engine/StateWriter.h"
+#include "engine/Trace.h"
+#include "game/app/GameValues.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct JavaState {
+    std::mutex mutex;
+    bool startAttempted = false;
+    bool running = false;
+    std::string leaderboardPath;
+    bool warnedMalformed = false;
+    JavaCallHandler handler;
+};
+
+JavaState& state() {
+    static JavaState s;
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local leaderboard: one "score<TAB>when" line per submission.
+
+bool parseEntry(std::string_view line, LeaderboardEntry& entry) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || tab == 0 || tab + 1 >= line.size()) return false;
+    const std::string_view digits = line.substr(0, tab);
+    int score = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), score);
+    if (error != std::errc() || end != digits.data() + digits.size()) return false;
+    const std::string_view when = line.substr(tab + 1);
+    if (when.find('\t') != std::string_view::npos) return false;
+    entry.score = score;
+    entry.when = std::string(when);
+    return true;
+}
+
+std::string readWholeFile(const std::string& path, bool& exists) {
+    std::ifstream in(path, std::ios::binary);
+    exists = static_cast<bool>(in);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Call with the state's mutex held.
+std::vector<LeaderboardEntry> readLeaderboardLocked(JavaState& s) {
+    std::vector<LeaderboardEntry> entries;
+    if (s.leaderboardPath.empty()) return entries;
+    bool exists = false;
+    const std::string text = readWholeFile(s.leaderboardPath, exists);
+    int malformed = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        LeaderboardEntry entry;
+        if (parseEntry(line, entry)) {
+            entries.push_back(std::move(entry));
+        } else if (!line.empty()) {
+            ++malformed;
+        }
+        start = end + 1;
+    }
+    if (malformed > 0 && !s.warnedMalformed) {
+        s.warnedMalformed = true;
+        engine::logLine("java: leaderboard '%s': skipped %d malformed line(s)", s.leaderboardPath.c_str(), malformed);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.score > b.score; });
+    return entries;
+}
+
+std::string isoDateTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// Appends one line to the leaderboard file, replacing the file as a whole (temp file, then
+// rename) so a crash mid-write never leaves half a file. Lines already there, even ones that
+// do not parse, are kept as they were. Call with the state's mutex held.
+bool appendLeaderboardLocked(JavaState& s, int score) {
+    const std::string& path = s.leaderboardPath;
+    bool exists = false;
+    std::string text = readWholeFile(path, exists);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += std::to_string(score) + '\t' + isoDateTimeNow() + '\n';
+
+    std::error_code error;
+    const fs::path target(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) {
+        engine::logLine("java: cannot write leaderboard '%s': %s", temp.c_str(), std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const bool flushed = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !flushed || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+        engine::logLine("java: cannot write leaderboard '%s': %s", path.c_str(), std::strerror(errno));
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// "submitscore": the text must be a decimal score; anything else is refused and not kept.
+std::string submitScore(const std::vector<std::string>& args) {
+    const std::string text = args.empty() ? std::string() : args.front();
+    int score = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), score);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        engine::logLine("java: submitscore '%s' is not a score; not kept", text.c_str());
+        return "refused";
+    }
+    JavaState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.leaderboardPath.empty()) {
+        engine::logLine("java: no leaderboard file; score %d not kept", score);
+        return "submitted " + std::to_string(score);
+    }
+    return appendLeaderboardLocked(s, score) ? "submitted " + std::to_string(score) : "not kept";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The native method of the desktop activity.
+
+// private static native String hostCall(String method, String[] args)
+jstring JNICALL hostCall(JNIEnv* env, jclass, jstring javaMethod, jobjectArray javaArgs) {
+    // Nothing may unwind into the VM.
+    try {
+        const std::string method = engine::JniHelper::toUtf8(env, javaMethod);
+        std::vector<std::string> args;
+        const jsize count = javaArgs ? env->GetArrayLength(javaArgs) : 0;
+        for (jsize i = 0; i < count; ++i) {
+            auto arg = static_cast<jstring>(env->GetObjectArrayElement(javaArgs, i));
+            args.push_back(engine::JniHelper::toUtf8(env, arg));
+            if (arg) env->DeleteLocalRef(arg);
+        }
+        engine::traceEvent("java", [&](engine::StateWriter& out) {
+            out.field("method", method);
+            out.key("args");
+            out.beginArray();
+            for (const std::string& arg : args) out.value(arg);
+            out.endArray();
+        });
+
+        std::string answer;
+        if (method == "submitscore") {
+            answer = submitScore(args);
+        } else {
+            JavaCallHandler handler;
+            {
+                std::lock_guard lock(state().mutex);
+                handler = state().handler;
+            }
+            if (handler) handler(method, args);
+            return nullptr;
+        }
+        return env->NewStringUTF(answer.c_str());  // ASCII only
+    } catch (const std::exception& error) {
+        engine::logLine("java: hostCall failed: %s", error.what());
+    } catch (...) {
+        engine::logLine("java: hostCall failed");
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+bool classpathExists(const std::string& classpath, std::string& missing) {
+    if (classpath.empty()) {
+        missing = "(empty)";
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= classpath.size()) {
+        std::size_t end = classpath.find(':', start);
+        if (end == std::string::npos) end = classpath.size();
+        const std::string entry = classpath.substr(start, end - start);
+        std::error_code error;
+        if (!entry.empty() && !fs::exists(entry, error)) {
+            missing = entry;
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool createOrFindVm(const std::string& classpath, JavaVM*& vm, JNIEnv*& env) {
+    // Another part of the process may already have made the one VM a process can have.
+    jsize existing = 0;
+    if (JNI_GetCreatedJavaVMs(&vm, 1, &existing) == JNI_OK && existing > 0) {
+        env = nullptr;
+        if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_EDETACHED)
+            vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
+        return env != nullptr;
+    }
+    std::string classpathOption = "-Djava.class.path=" + classpath;
+    JavaVMOption options[] = {
+        {classpathOption.data(), nullptr},
+        {const_cast<char*>("-Xmx64m"), nullptr},
+        {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
+        // The process keeps its own signal handling (SIGINT, SIGTERM, SIGQUIT, SIGHUP).
+        {const_cast<char*>("-Xrs"), nullptr},
+        // Fast start: the activity's methods are tiny and seldom called.
+        {const_cast<char*>("-XX:TieredStopAtLevel=1"), nullptr},
+        // No hsperfdata file in /tmp for every run.
+        {const_cast<char*>("-XX:-UsePerfData"), nullptr},
+        {const_cast<char*>("-Djava.awt.headless=true"), nullptr},
+    };
+    JavaVMInitArgs init{};
+    init.version = JNI_VERSION_1_6;
+    init.nOptions = static_cast<jint>(sizeof options / sizeof options[0]);
+    init.options = options;
+    init.ignoreUnrecognized = JNI_FALSE;
+    const jint status = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &init);
+    if (status != JNI_OK) {
+        engine::logLine("java: cannot create the Java VM (status %d) for classpath '%s'; Java is off", status,
+                        classpath.c_str());
+        vm = nullptr;
+        env = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool startJavaOnce(const std::string& classpath) {
+    std::string missing;
+    if (!classpathExists(classpath, missing)) {
+        engine::logLine("java: activity classpath '%s' not found ('%s' is missing); Java is off", classpath.c_str(),
+                        missing.c_str());
+        return false;
+    }
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    if (!createOrFindVm(classpath, vm, env)) return false;
+
+    jclass activity = env->FindClass(AppActivityClassName);
+    if (env->ExceptionCheck() || !activity) {
+        // NoClassDefFoundError says no more than the line below.
+        env->ExceptionClear();
+        if (activity) env->DeleteLocalRef(activity);
+        engine::logLine("java: class %s not found in classpath '%s'; Java is off", AppActivityClassName,
+                        classpath.c_str());
+        return false;
+    }
+    const JNINativeMethod natives[] = {
+        {const_cast<char*>("hostCall"), const_cast<char*>("(Ljava/lang/String;[Ljava/lang/String;)Ljava/lang/String;"),
+         reinterpret_cast<void*>(&hostCall)},
+    };
+    if (env->RegisterNatives(activity, natives, 1) != JNI_OK) {
+        // RegisterNatives raises NoSuchMethodError; it carries nothing the line below lacks.
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        engine::logLine("java: %s has no hostCall; desktop services are off", AppActivityClassName);
+    }
+    env->DeleteLocalRef(activity);
+    engine::JniHelper::setJavaVM(vm);
+    return true;
+}
+
+}  // namespace
+
+bool startJava(const std::string& classpath, const std::string& leaderboardPath) {
+    // A second caller waits for the first start and gets its result.
+    static std::mutex startMutex;
+    std::lock_guard startLock(startMutex);
+    JavaState& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.startAttempted) return s.running;
+        s.startAttempted = true;
+        s.leaderboardPath = leaderboardPath;
+    }
+    const bool running = startJavaOnce(classpath);
+    std::lock_guard lock(s.mutex);
+    s.running = running;
+    return running;
+}
+
+bool isJavaRunning() {
+    std::lock_guard lock(state().mutex);
+    return state().running;
+}
+
+std::string defaultActivityClasspath(const std::string& executableDir) {
+    const fs::path dir(executableDir.empty() ? "." : executableDir);
+    const fs::path built = dir / "pelagor-activity.jar";
+    std::error_code error;
+    if (fs::exists(built, error)) return built.string();
+    return (dir / ".." / "share" / "pelagor" / "pelagor-activity.jar").string();
+}
+
+void setJavaCallHandler(JavaCallHandler handler) {
+    std::lock_guard lock(state().mutex);
+    state().handler = std::move(handler);
+}
+
+std::vector<LeaderboardEntry> localLeaderboard() {
+    JavaState& s = state();
+    std::lock_guard lock(s.mutex);
+    return readLeaderboardLocked(s);
+}
+
+}  // namespace host
