@@ -1,0 +1,31 @@
+#pragma once
+// Where the host finds its files: the executable's folder, the assets, the default progress
+// store and the files kept next to it.
+
+#include <string>
+
+namespace host {
+
+// The folder of the running executable (from /proc/self/exe; "." when it cannot be read).
+std::string executableDir();
+
+// The asset folder: $PELAGOR_ASSETS when set and not empty; else `<exeDir>/assets` (the
+// build tree); else `<exeDir>/../share/pelagor/assets` (an installed prefix). When none of
+// these exists the build tree's path is returned, so the game's load errors name it.
+std::string findAssetDir(const std::string& exeDir);
+
+// The user's data folder for the game: $XDG_DATA_HOME/pelagor when XDG_DATA_HOME is an
+// absolute path, else $HOME/.local/share/pelagor (HOME from the password database when
+// unset). Empty when no home folder is known.
+std::string userDataDir();
+
+// The default progress store, `userDataDir()/progress.db`; empty when there is no data dir.
+std::string defaultStorePath();
+
+// Creates the folder that will hold `filePath` (and its parents). False with a reason.
+bool makeParentDir(const std::string& filePath, std::string& error);
+
+// The local leaderboard kept next to a store: "<folder>/<store name without extension>-leaderboard.tsv".
+std::string leaderboardPathFor(const std::string& storePath);
+
+}  // namespace host

@@ -1,0 +1,441 @@
+// The host's run. Start-up and frame order are in Runner.h; this file keeps them in one place
+// for both platforms. Pieces other folders provide (the game, the store, the Java host, the
+// renderer, autoplay) are compiled in when the build has them (PELAGOR_HAVE_* from
+// host/CMakeLists.txt), so the host builds at every stage of the tree.
+
+#include "host/Runner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/JniHelper.h"
+#include "engine/Log.h"
+#include "engine/MessageBox.h"
+#include "engine/Platform.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/StateWriter.h"
+#include "engine/Store.h"
+#include "engine/Trace.h"
+#include "game/app/GameValues.h"
+#include "host/JavaHost.h"
+#include "host/Paths.h"
+#include "host/Script.h"
+#include "host/TraceFile.h"
+
+#if PELAGOR_HAVE_GAME_APPLICATION
+#include "game/app/GameApplication.h"
+#endif
+#if PELAGOR_HAVE_SQLITE
+#include "platform/sqlite/SqliteStore.h"
+#endif
+#if PELAGOR_HAVE_SDL
+#include "platform/sdl/SdlPlatform.h"
+#endif
+#if PELAGOR_HAVE_AUTOPLAY
+#include "host/Autoplay.h"
+#endif
+
+namespace host {
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+// ---- Offscreen drawing on demand -------------------------------------------------------------
+// Headless, only the frame right before a `screenshot` is drawn: the offscreen renderer sits
+// behind this gate, which lets a frame through only when the runner opens it.
+class GatedRenderer : public engine::RenderBackend {
+public:
+    explicit GatedRenderer(std::shared_ptr<engine::RenderBackend> inner) : inner_(std::move(inner)) {}
+    void setOpen(bool open) { open_ = open; }
+    void beginFrame(engine::Size windowPixels) override {
+        if (open_) inner_->beginFrame(windowPixels);
+    }
+    void drawSprite(const engine::SpriteQuad& quad) override {
+        if (open_) inner_->drawSprite(quad);
+    }
+    void drawText(const engine::TextQuad& quad) override {
+        if (open_) inner_->drawText(quad);
+    }
+    void endFrame() override {
+        if (open_) inner_->endFrame();
+    }
+    bool saveScreenshot(const std::string& path, std::string& error) override { return inner_->saveScreenshot(path, error); }
+    void textureReleased(const engine::Texture& texture) override { inner_->textureReleased(texture); }
+
+private:
+    std::shared_ptr<engine::RenderBackend> inner_;
+    bool open_ = false;
+};
+
+std::shared_ptr<GatedRenderer> makeOffscreenRenderer() {
+#if PELAGOR_HAVE_SDL
+    std::shared_ptr<engine::RenderBackend> inner(sdl::createOffscreenRenderer());
+    if (inner) return std::make_shared<GatedRenderer>(std::move(inner));
+#endif
+    return nullptr;
+}
+
+// ---- Store ----------------------------------------------------------------------------------
+std::shared_ptr<engine::Store> openStore(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "no home folder is known (set HOME or use --store FILE)";
+        return nullptr;
+    }
+    if (!makeParentDir(path, error)) return nullptr;
+#if PELAGOR_HAVE_SQLITE
+    std::shared_ptr<engine::Store> store(sqlite::openSqliteStore(path, error));
+    return store;
+#else
+    error = "this build has no SQLite store";
+    return nullptr;
+#endif
+}
+
+// ---- The run --------------------------------------------------------------------------------
+class Run {
+public:
+    Run(const HostOptions& options, HostPlatform& platform, const RunSetup& setup)
+        : options_(options), platform_(platform), setup_(setup), headless_(platform.isHeadless()) {}
+
+    int start();
+    void loop();
+    void finish();
+
+private:
+    // Said to the log, and to stderr too when the log does not go there already.
+    void warn(const std::string& message) {
+        engine::logLine("%s", message.c_str());
+        if (!stderrLog_) std::fprintf(stderr, "pelagor: %s\n", message.c_str());
+    }
+    void runCommand(const ScriptCommand& cmd);
+    bool waiting() const;
+    bool screenshotDueAfterThisFrame() const;
+    engine::Vec2 toView(double x, double y) const;
+    int freeTouchId() const;
+    void traceState();
+    void screenshot(const std::string& file);
+
+    const HostOptions& options_;
+    HostPlatform& platform_;
+    const RunSetup& setup_;
+    const bool headless_;
+
+    Script script_;
+    bool haveScript_ = false;
+    TraceFile trace_;
+    std::optional<engine::SinkId> traceLog_, stderrLog_;
+    std::unique_ptr<engine::Application> ownedApp_;
+    std::shared_ptr<GatedRenderer> offscreen_;
+    bool platformOpen_ = false;
+    bool launched_ = false;  // the application exists and the engine has been driven
+#if PELAGOR_HAVE_AUTOPLAY
+    std::optional<Autoplay> autoplay_;
+#endif
+
+    // Script progress.
+    std::size_t next_ = 0;
+    std::uint64_t framesLeft_ = 0;       // of a `frames`, or a `wait` headless
+    double waitUntilSeconds_ = -1;       // of a `wait` in a window
+    bool quit_ = false;
+
+    // Input state.
+    struct TapEnd {
+        int id;
+        engine::Vec2 view;
+    };
+    std::vector<TapEnd> tapEnds_;        // queued at the start of the next frame
+    std::vector<int> busyIds_;           // touches between began and ended
+    int heldId_ = -1;
+    bool tilt_ = false;
+    double tiltX_ = 0, tiltY_ = 0;
+
+    // Clock.
+    std::uint64_t frame_ = 0;
+    double seconds_ = 0;
+};
+
+int Run::start() {
+    haveScript_ = !options_.scriptPath.empty();
+    std::string error;
+    if (haveScript_ && !loadScript(options_.scriptPath, script_, error)) {
+        std::fprintf(stderr, "pelagor: %s\n", error.c_str());
+        return 2;
+    }
+
+    if (!options_.tracePath.empty()) {
+        if (!trace_.open(options_.tracePath, error)) {
+            std::fprintf(stderr, "pelagor: --trace: %s\n", error.c_str());
+            return 2;
+        }
+        engine::setTraceSink(&trace_);
+        traceLog_ = engine::addLogSink([](std::string_view line) {
+            engine::traceEvent("log", [&](engine::StateWriter& out) { out.field("text", line); });
+        });
+    }
+    // A window shows its log on stderr; headless runs keep stderr for errors unless asked.
+    const char* logEnv = std::getenv("PELAGOR_LOG");
+    const bool logToStderr = !headless_ || (logEnv && std::strcmp(logEnv, "1") == 0);
+    if (logToStderr) {
+        stderrLog_ = engine::addLogSink([](std::string_view line) {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        });
+    }
+
+    if (options_.seed) engine::seedRandom(*options_.seed);
+
+    const std::string exeDir = executableDir();
+    engine::setResourceRoot(setup_.assetDir.empty() ? findAssetDir(exeDir) : setup_.assetDir);
+
+    const std::string storePath = options_.storePath.empty() ? defaultStorePath() : options_.storePath;
+    std::shared_ptr<engine::Store> store = openStore(storePath, error);
+    if (!store) {
+        warn("host: cannot open the store '" + storePath + "': " + error + "; progress is kept in memory only");
+        store = std::make_shared<engine::MemoryStore>();
+    }
+    engine::installStore(store);
+
+    if (!platform_.open(options_, error)) {
+        std::fprintf(stderr, "pelagor: %s\n", error.c_str());
+        return 1;
+    }
+    platformOpen_ = true;
+
+    if (setup_.startJava) {
+        const std::string classpath =
+            options_.activityClasspath.empty() ? defaultActivityClasspath(exeDir) : options_.activityClasspath;
+        startJava(classpath, storePath.empty() ? std::string() : leaderboardPathFor(storePath));
+    }
+
+    if (setup_.makeApplication) {
+        ownedApp_ = setup_.makeApplication();
+    } else {
+#if PELAGOR_HAVE_GAME_APPLICATION
+        PelagorEntryPoint(engine::JniHelper::getEnv(), nullptr);
+#endif
+    }
+    engine::Application* app = engine::Application::getInstance();
+    if (!app) {
+        std::fprintf(stderr, "pelagor: no application was created (this build has no game)\n");
+        return 1;
+    }
+    launched_ = true;
+    app->initGLContextAttrs();
+    engine::GLView::setDefaultFrameSize(
+        engine::Size(static_cast<float>(options_.windowWidth), static_cast<float>(options_.windowHeight)));
+
+    engine::Director::getInstance()->setSceneStartedListener([](engine::Scene* scene, bool withTransition) {
+        engine::traceEvent("scene", [&](engine::StateWriter& out) {
+            engine::Scene* shown = scene;
+            if (auto* transition = dynamic_cast<engine::TransitionMoveInL*>(scene)) shown = transition->incoming();
+            const engine::Node* screen = shown ? shown->screen() : nullptr;
+            out.field("screen", screen ? screen->typeName() : shown ? shown->typeName() : "");
+            out.field("transition", withTransition ? "move-in-left" : "none");
+        });
+    });
+
+#if PELAGOR_HAVE_AUTOPLAY
+    if (options_.autoplay) autoplay_.emplace();
+#else
+    if (options_.autoplay) warn("host: --autoplay: this build has no autoplay; the game runs without it");
+#endif
+
+    app->applicationDidFinishLaunching();
+    return 0;
+}
+
+bool Run::waiting() const {
+    if (framesLeft_ > 0) return true;
+    return waitUntilSeconds_ >= 0 && seconds_ + 1e-4 < waitUntilSeconds_;
+}
+
+// True when the frame about to run is the last before a batch of commands with a screenshot.
+bool Run::screenshotDueAfterThisFrame() const {
+    if (framesLeft_ > 1) return false;
+    for (std::size_t i = next_; i < script_.commands.size(); ++i) {
+        const Kind kind = script_.commands[i].kind;
+        if (kind == Kind::Screenshot) return true;
+        if (kind == Kind::Wait || kind == Kind::Frames || kind == Kind::Quit) return false;
+    }
+    return false;
+}
+
+void Run::loop() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::EventDispatcher* events = director->eventDispatcher();
+    for (;;) {
+        if (!platform_.pumpEvents()) break;
+
+        for (const TapEnd& end : tapEnds_) {
+            events->queueTouches(engine::TouchPhase::Ended, {{end.id, end.view}});
+            busyIds_.erase(std::remove(busyIds_.begin(), busyIds_.end(), end.id), busyIds_.end());
+        }
+        tapEnds_.clear();
+
+        if (haveScript_) {
+            if (waitUntilSeconds_ >= 0 && !waiting()) waitUntilSeconds_ = -1;
+            while (!waiting() && !quit_ && next_ < script_.commands.size()) runCommand(script_.commands[next_++]);
+            if (quit_ || (!waiting() && next_ >= script_.commands.size())) break;
+        } else if (headless_ && frame_ >= kHeadlessDefaultFrames) {
+            break;
+        }
+
+        if (tilt_ && engine::Device::isAccelerometerEnabled())
+            events->queueAcceleration(engine::Acceleration{tiltX_, tiltY_, 0, seconds_});
+#if PELAGOR_HAVE_AUTOPLAY
+        if (autoplay_) autoplay_->beforeFrame();
+#endif
+
+        const float dt = platform_.nextFrameDelta();
+        ++frame_;
+        seconds_ = headless_ ? static_cast<double>(frame_) / 60.0 : seconds_ + dt;
+        trace_.setClock(frame_, seconds_);
+        const bool draw = offscreen_ && headless_ && screenshotDueAfterThisFrame();
+        if (draw) offscreen_->setOpen(true);
+        director->mainLoop(dt);
+        if (draw) offscreen_->setOpen(false);
+        platform_.endFrame();
+        if (framesLeft_ > 0) --framesLeft_;
+    }
+}
+
+engine::Vec2 Run::toView(double x, double y) const {
+    const engine::Size win = engine::Director::getInstance()->winSize();
+    const double height = win.height > 0 ? win.height : options_.windowHeight;
+    return engine::Vec2(static_cast<float>(x), static_cast<float>(height - y));
+}
+
+int Run::freeTouchId() const {
+    int id = 0;
+    while (std::find(busyIds_.begin(), busyIds_.end(), id) != busyIds_.end()) ++id;
+    return id;
+}
+
+void Run::runCommand(const ScriptCommand& cmd) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::EventDispatcher* events = director->eventDispatcher();
+    engine::Application* app = engine::Application::getInstance();
+    switch (cmd.kind) {
+        case Kind::Wait:
+            if (headless_) framesLeft_ = cmd.frames;
+            else waitUntilSeconds_ = seconds_ + cmd.seconds;
+            break;
+        case Kind::Frames: framesLeft_ = cmd.frames; break;
+        case Kind::Tap: {
+            const int id = freeTouchId();
+            busyIds_.push_back(id);
+            const engine::Vec2 view = toView(cmd.x, cmd.y);
+            events->queueTouches(engine::TouchPhase::Began, {{id, view}});
+            tapEnds_.push_back({id, view});
+            break;
+        }
+        case Kind::Down:
+            heldId_ = freeTouchId();
+            busyIds_.push_back(heldId_);
+            events->queueTouches(engine::TouchPhase::Began, {{heldId_, toView(cmd.x, cmd.y)}});
+            break;
+        case Kind::Move: events->queueTouches(engine::TouchPhase::Moved, {{heldId_, toView(cmd.x, cmd.y)}}); break;
+        case Kind::Up:
+            events->queueTouches(engine::TouchPhase::Ended, {{heldId_, toView(cmd.x, cmd.y)}});
+            busyIds_.erase(std::remove(busyIds_.begin(), busyIds_.end(), heldId_), busyIds_.end());
+            heldId_ = -1;
+            break;
+        case Kind::Tilt:
+            tilt_ = true;
+            tiltX_ = cmd.x;
+            tiltY_ = cmd.y;
+            break;
+        case Kind::TiltOff: tilt_ = false; break;
+        case Kind::Background: app->applicationDidEnterBackground(); break;
+        case Kind::Foreground: app->applicationWillEnterForeground(); break;
+        case Kind::Dismiss:
+            if (!engine::dismissMessageBox()) engine::logLine("host: dismiss: no message box is showing");
+            break;
+        case Kind::State: traceState(); break;
+        case Kind::Screenshot: screenshot(cmd.file); break;
+        case Kind::Quit: quit_ = true; break;
+    }
+}
+
+void Run::traceState() {
+    engine::traceEvent("state", [](engine::StateWriter& out) {
+        engine::Director* director = engine::Director::getInstance();
+        engine::Scene* scene = director->runningScene();
+        if (auto* transition = dynamic_cast<engine::TransitionMoveInL*>(scene)) scene = transition->incoming();
+        const engine::Node* screen = scene ? scene->screen() : nullptr;
+        out.key("screen");
+        if (screen) out.value(screen->typeName());
+        else out.null();
+        out.field("paused", director->isPaused());
+        out.key("shared");
+        out.beginObject();
+#if PELAGOR_HAVE_GAME_VALUES
+        WriteSharedValues(out);
+#endif
+        out.endObject();
+        out.key("members");
+        if (screen) screen->writeState(out);
+        else out.null();
+    });
+}
+
+void Run::screenshot(const std::string& file) {
+    if (headless_ && !offscreen_ && !engine::hasRenderBackend()) {
+        offscreen_ = makeOffscreenRenderer();
+        if (!offscreen_) {
+            warn("host: screenshot '" + file + "': screenshot needs the renderer, and this build has none");
+            return;
+        }
+        engine::PlatformBackends backends;
+        backends.renderer = offscreen_;
+        engine::installPlatform(backends);
+    }
+    std::string error;
+    if (!engine::renderBackend().saveScreenshot(file, error)) warn("host: screenshot '" + file + "': " + error);
+}
+
+void Run::finish() {
+    if (launched_) {
+        engine::Director* director = engine::Director::getInstance();
+        director->setSceneStartedListener({});
+        director->reset();
+        // Leave the engine as a fresh process has it, so a test can run the game again.
+        director->setOpenGLView(nullptr);
+        if (!director->isAnimating()) director->startAnimation();
+        if (director->isPaused()) director->resume();
+        engine::clearMessageBoxes();
+        engine::AudioEngine::instance().reset();
+        engine::Device::setAccelerometerEnabled(false);
+    }
+    ownedApp_.reset();
+    if (platformOpen_) platform_.close();
+    engine::useSystemRandom();
+    engine::installStore(std::make_shared<engine::MemoryStore>());  // closes the store file
+    if (stderrLog_) engine::removeLogSink(*stderrLog_);
+    if (traceLog_) engine::removeLogSink(*traceLog_);
+    engine::setTraceSink(nullptr);
+    trace_.close();
+}
+
+}  // namespace
+
+int runGame(const HostOptions& options, HostPlatform& platform) { return runGame(options, platform, RunSetup{}); }
+
+int runGame(const HostOptions& options, HostPlatform& platform, const RunSetup& setup) {
+    Run run(options, platform, setup);
+    const int started = run.start();
+    if (started == 0) run.loop();
+    run.finish();
+    return started;
+}
+
+}  // namespace host

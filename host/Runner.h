@@ -1,0 +1,57 @@
+#pragma once
+// The host's run: start-up, the frame loop and shutdown, the same for the headless platform
+// and the desktop window.
+//
+// Start-up, in this order: parse the whole script (a bad line stops here, exit 2, nothing
+// else touched) -> open the trace (exit 2 when it cannot be written) -> seed the random source
+// (--seed) -> resource root (Paths.h) -> progress store (--store, else the user's data dir;
+// a store that cannot be opened is logged and replaced by memory) -> platform.open -> the Java
+// VM (JavaHost.h) -> the application (the game's entry point) -> initGLContextAttrs -> the
+// GL view's default size from --window -> applicationDidFinishLaunching -> frames.
+//
+// Each frame: pump the platform's events; queue the end of last frame's taps; run the script
+// commands that are due (a `wait`/`frames` runs that many frames before the next command);
+// queue one tilt reading when tilt is on and the device accelerometer is on; autoplay; the
+// director's mainLoop with the platform's delta; the platform's endFrame.
+//
+// The clock of the trace: `f` counts the host's frames (1 during the first frame, so an event
+// written after `wait 1` has f = 60), `t` is f / 60 headless and the sum of the frame deltas
+// in a window. Both go on while the animation is stopped (background), so waits mean what
+// they say even when the director runs nothing.
+//
+// The run ends when the script ends or says `quit` (no further frame runs), when the window
+// is closed, or — headless with no script — after 60 s of game time (3600 frames). Exit
+// status: 0 for these, 2 for a bad script or trace file, 1 when the game cannot start.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/HostPlatform.h"
+#include "host/Options.h"
+
+namespace engine {
+class Application;
+}
+
+namespace host {
+
+// Headless without a script: this much game time, then quit.
+inline constexpr std::uint64_t kHeadlessDefaultFrames = 60 * 60;
+
+struct RunSetup {
+    // Creates the application, which becomes engine::Application::getInstance(); the run
+    // destroys what it returns when it ends (return nullptr when the application keeps
+    // itself). Empty: the game's entry point PelagorEntryPoint.
+    std::function<std::unique_ptr<engine::Application>()> makeApplication;
+    // Start the Java VM (a process can start only one, so tests that run the game in-process
+    // leave it off).
+    bool startJava = true;
+    // The asset folder; empty: findAssetDir(executableDir()).
+    std::string assetDir;
+};
+
+int runGame(const HostOptions& options, HostPlatform& platform);
+int runGame(const HostOptions& options, HostPlatform& platform, const RunSetup& setup);
+
+}  // namespace host

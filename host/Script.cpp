@@ -1,0 +1,193 @@
+#include "host/Script.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace host {
+namespace {
+
+// A wait longer than this is a typo, not a plan (about 500 years of game time).
+constexpr double kMaxWaitSeconds = 1e10;
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// A plain decimal: optional '-', digits, optional fraction, optional exponent. No "inf",
+// "nan", hex or leading '+', which from_chars would otherwise let through in part.
+bool parseDecimal(std::string_view text, double& out) {
+    if (text.empty()) return false;
+    const char first = text.front();
+    if (first != '-' && first != '.' && (first < '0' || first > '9')) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(out);
+}
+
+bool parseCount(std::string_view text, std::uint64_t& out) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+std::string got(const std::vector<std::string_view>& words, std::size_t index) {
+    if (index >= words.size()) return "the end of the line";
+    return "'" + std::string(words[index]) + "'";
+}
+
+}  // namespace
+
+bool Script::hasScreenshot() const {
+    for (const ScriptCommand& c : commands)
+        if (c.kind == ScriptCommand::Kind::Screenshot) return true;
+    return false;
+}
+
+bool parseScript(std::string_view text, const std::string& name, Script& out, std::string& error) {
+    Script script;
+    script.name = name;
+    bool held = false;  // a `down` without its `up` yet
+    int heldSince = 0;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = text.find('\n', pos);
+        std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++lineNo;
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::vector<std::string_view> words = splitWords(line);
+        if (words.empty()) continue;
+
+        auto fail = [&](const std::string& expected, const std::string& gotText) {
+            error = name + ":" + std::to_string(lineNo) + ": expected " + expected + ", got " + gotText;
+            return false;
+        };
+        ScriptCommand cmd;
+        cmd.line = lineNo;
+        const std::string_view verb = words[0];
+        std::size_t used = 1;  // words consumed; the rest must be empty
+
+        auto point = [&](const char* what) {
+            if (!parseDecimal(words.size() > 1 ? words[1] : "", cmd.x))
+                return fail(std::string("the x of ") + what + " in window pixels (a decimal)", got(words, 1));
+            if (!parseDecimal(words.size() > 2 ? words[2] : "", cmd.y))
+                return fail(std::string("the y of ") + what + " in window pixels (a decimal)", got(words, 2));
+            used = 3;
+            return true;
+        };
+
+        if (verb == "wait") {
+            cmd.kind = ScriptCommand::Kind::Wait;
+            double seconds = 0;
+            const bool ok = words.size() > 1 && parseDecimal(words[1], seconds) && words[1].front() != '-' &&
+                            seconds <= kMaxWaitSeconds;
+            if (!ok) return fail("game seconds after 'wait' (a non-negative decimal, e.g. 1.5)", got(words, 1));
+            cmd.seconds = seconds;
+            cmd.frames = static_cast<std::uint64_t>(std::llround(seconds * 60.0));
+            used = 2;
+        } else if (verb == "frames") {
+            cmd.kind = ScriptCommand::Kind::Frames;
+            if (words.size() < 2 || !parseCount(words[1], cmd.frames))
+                return fail("a number of frames after 'frames' (a non-negative integer)", got(words, 1));
+            used = 2;
+        } else if (verb == "tap") {
+            cmd.kind = ScriptCommand::Kind::Tap;
+            if (!point("the tap")) return false;
+        } else if (verb == "down") {
+            cmd.kind = ScriptCommand::Kind::Down;
+            if (held)
+                return fail("'up' or 'move' (the touch from line " + std::to_string(heldSince) + " is still down)",
+                            "'down'");
+            if (!point("the touch")) return false;
+            held = true;
+            heldSince = lineNo;
+        } else if (verb == "move" || verb == "up") {
+            cmd.kind = verb == "move" ? ScriptCommand::Kind::Move : ScriptCommand::Kind::Up;
+            if (!held) return fail("'down' before '" + std::string(verb) + "' (no touch is down)", "'" + std::string(verb) + "'");
+            if (!point("the touch")) return false;
+            if (verb == "up") held = false;
+        } else if (verb == "tilt") {
+            if (words.size() > 1 && words[1] == "off") {
+                cmd.kind = ScriptCommand::Kind::TiltOff;
+                used = 2;
+            } else {
+                cmd.kind = ScriptCommand::Kind::Tilt;
+                if (!parseDecimal(words.size() > 1 ? words[1] : "", cmd.x))
+                    return fail("'off' or the x acceleration after 'tilt' (a decimal, in g)", got(words, 1));
+                if (!parseDecimal(words.size() > 2 ? words[2] : "", cmd.y))
+                    return fail("the y acceleration after 'tilt' (a decimal, in g)", got(words, 2));
+                used = 3;
+            }
+        } else if (verb == "screenshot") {
+            cmd.kind = ScriptCommand::Kind::Screenshot;
+            // The file is the rest of the line, so a name may contain spaces.
+            std::string_view rest = line.substr(line.find("screenshot") + std::strlen("screenshot"));
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+            if (rest.empty()) return fail("a file name after 'screenshot'", "the end of the line");
+            cmd.file = std::string(rest);
+            used = words.size();
+        } else if (verb == "background") {
+            cmd.kind = ScriptCommand::Kind::Background;
+        } else if (verb == "foreground") {
+            cmd.kind = ScriptCommand::Kind::Foreground;
+        } else if (verb == "dismiss") {
+            cmd.kind = ScriptCommand::Kind::Dismiss;
+        } else if (verb == "state") {
+            cmd.kind = ScriptCommand::Kind::State;
+        } else if (verb == "quit") {
+            cmd.kind = ScriptCommand::Kind::Quit;
+        } else {
+            return fail("a command (wait, frames, tap, down, move, up, tilt, background, foreground, dismiss, state, "
+                        "screenshot, quit)",
+                        "'" + std::string(verb) + "'");
+        }
+        if (used < words.size())
+            return fail("the end of the line after '" + std::string(verb) + "'", got(words, used));
+        script.commands.push_back(std::move(cmd));
+    }
+    out = std::move(script);
+    return true;
+}
+
+bool loadScript(const std::string& path, Script& out, std::string& error) {
+    std::string text;
+    std::string name = path;
+    if (path == "-") {
+        name = "<stdin>";
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = "--script: cannot read '" + path + "': " + std::strerror(errno);
+            return false;
+        }
+        std::ostringstream content;
+        content << in.rdbuf();
+        if (in.bad()) {
+            error = "--script: cannot read '" + path + "': " + std::strerror(errno);
+            return false;
+        }
+        text = content.str();
+    }
+    return parseScript(text, name, out, error);
+}
+
+}  // namespace host
