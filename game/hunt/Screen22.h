@@ -10,7 +10,6 @@ public:
     static Screen22* create();  // autoreleased; nullptr if the layer cannot initialise
     const char* typeName() const override { return "Screen22"; }
 
-    void StartGame() override;
     void UpdateTimer() override;  // compass, milestones, best score, elapsed seconds
 
     int ElapsedTime = 0;

@@ -1,0 +1,578 @@
+#include "game/hunt/HuntScreen.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItemImage.h"
+#include "engine/Random.h"
+#include "engine/Sprite.h"
+#include "engine/StateWriter.h"
+#include "engine/Store.h"
+#include "game/app/GameValues.h"
+#include "game/app/Layout.h"
+#include "game/app/SavedProgress.h"
+#include "game/app/SceneManager.h"
+#include "game/bridge/InterfaceJNI.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kFont = "fonts/Britannic Bold.ttf";
+constexpr const char* kClick = "buttonclick12.mp3";
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+void PlayOnce(const char* file) { engine::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+
+engine::Label* MakeLabel(const std::string& text, float scaleMin) {
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, scaleMin * 36);
+    label->setTextColor(engine::Color4B{255, 255, 255, 255});
+    return label;
+}
+
+// One shark of a wave, in creation order.
+enum class FishKind { Ordinary1, Ordinary2, Faint };
+
+}  // namespace
+
+// =============================================================================================
+// Construction and set-up
+// =============================================================================================
+
+HuntScreen::HuntScreen() { WinSize = engine::Director::getInstance()->winSize(); }
+
+HuntScreen::~HuntScreen() {
+    if (TouchListener) TouchListener->release();
+}
+
+bool HuntScreen::init() {
+    if (!engine::Layer::init()) return false;
+    engine::EventDispatcher* events = engine::Director::getInstance()->eventDispatcher();
+
+    TouchListener = engine::EventListenerTouchAllAtOnce::create();
+    TouchListener->retain();
+    TouchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
+        onTouchesBegan(t, e);
+    };
+    TouchListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
+        onTouchesMoved(t, e);
+    };
+    TouchListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
+        onTouchesEnded(t, e);
+    };
+    events->addEventListenerWithSceneGraphPriority(TouchListener, this);
+    events->addEventListenerWithSceneGraphPriority(
+        engine::EventListenerAcceleration::create(
+            [this](engine::Acceleration* a, engine::Event* e) { onAcceleration(a, e); }),
+        this);
+    AfterListeners();
+
+    CompassAngle = 0;
+    Hunt = 0;
+    SetUpClock();
+
+    ScaleX = WinSize.width / layout::kDesignWidth;
+    ScaleY = WinSize.height / layout::kDesignHeight;
+    ScaleMin = layout::MinScale(ScaleX, ScaleY);
+    const Vec2 centre(WinSize.width / 2, WinSize.height / 2);
+
+    Background = engine::Sprite::create("BG_Play_Are_1_1-ipad.jpg");
+    Background->setScale(ScaleX, ScaleY);
+    Background->setPosition(centre);
+    addChild(Background, 0);
+
+    SeaStrip = engine::Sprite::create("BG_Stable_PlayArea_1_1.png");
+    SeaStrip->setPosition(512, 384);
+    Background->addChild(SeaStrip, 10);
+
+    CentreX = WinSize.width / 2;
+    CentreY = WinSize.height / 2;
+    ScopePoint = Vec2(CentreX, CentreY);
+
+    scheduleOnce("StartGame", [this](float) { StartGame(); }, 1.0f);
+    schedule("RemoveFishes", [this](float) { RemoveFishes(); }, 0);
+    AddFishesLeft();
+    schedule("UpdateTimer", [this](float) { UpdateTimer(); }, 1.0f);
+
+    HitBox = engine::Sprite::create("100_100.png");
+    HitBox->setScale(static_cast<float>(ScaleX * 0.65), static_cast<float>(ScaleY * 0.65));
+    HitBox->setPosition(centre);
+    addChild(HitBox, 0);
+    HitBox->setVisible(false);
+
+    ScopeSight = engine::Sprite::create("Scope_1_2-ipad.png");
+    ScopeSight->setScale(ScaleX, ScaleY);
+    ScopeSight->setPosition(centre);
+    addChild(ScopeSight, 0);
+
+    ScopeMask = engine::Sprite::create("BG_Play_Area_Scope-ipad.png");
+    ScopeMask->setScale(ScaleMin);
+    ScopeMask->setPosition(centre);
+    addChild(ScopeMask, 5);
+    ScopeMask->setVisible(false);
+
+    AllIcons();
+
+    BackItem = engine::MenuItemImage::create("BT_Back_1_1-ipad.png", "BT_Back_1_1-ipad.png",
+                                             [this](engine::MenuItemImage* sender) { OnBack(sender); });
+    BackItem->setScale(static_cast<float>(ScaleMin * 0.7));
+    BackItem->setPosition(GetPosition(Vec2(110, 160)));
+
+    PauseItem = engine::MenuItemImage::create("BT_Pause_1_1-ipad.png", "BT_Pause_1_1-ipad.png",
+                                              [this](engine::MenuItemImage* sender) { OnPausePlay(sender); });
+    PauseItem->setScale(ScaleMin);
+    PauseItem->setPosition(GetPosition(Vec2(70, 575)));
+
+    MenuBar = engine::Menu::create({BackItem, PauseItem});
+    MenuBar->setPosition(0, 0);
+    addChild(MenuBar, 10);
+
+    InterfaceJNI::BannerHide();
+    return true;
+}
+
+Vec2 HuntScreen::GetPosition(Vec2 design) const { return layout::GetPosition(design, ScaleX, ScaleY); }
+
+Vec2 HuntScreen::GetPositionMin(Vec2 design) {
+    return layout::GetPositionMin(design, ScaleX, ScaleMin, layout::kShiftLeft, MinOffsetX);
+}
+
+void HuntScreen::StartGame() {
+    engine::Device::setAccelerometerEnabled(true);
+    setAccelerometerEnabled(true);
+    schedule("SniperUpdateCheck", [this](float) { SniperUpdateCheck(); }, 0);
+}
+
+// =============================================================================================
+// HUD
+// =============================================================================================
+
+void HuntScreen::AllIcons() {
+    struct Picture {
+        engine::Sprite** member;
+        const char* file;
+        Vec2 design;
+        bool uniformMapping;
+        int z;
+    };
+    const Picture pictures[] = {
+        {&CompassDial, "BT_Campass_1_1-ipad.png", {935, 555}, false, 5},
+        {&CompassNeedle, "BT_Campass_1_2-ipad.png", {935, 555}, false, 5},
+        {&TargetPlate, "Target_1_1-ipad.png", {165, 695}, false, 0},
+        {&TimePlate, "Time_Remaing_1_1-ipad.png", {512, 695}, false, 0},
+        {&LevelPlate, "BT_Level_1_1-ipad.png", {860, 695}, false, 0},
+        {&ShootButton, "BT_Shoting_1_1-ipad.png", {925, 75}, false, 0},
+        {&BulletBox, "Built_Box_1_1-ipad.png", {202, 68}, true, 0},
+    };
+    for (const Picture& p : pictures) {
+        engine::Sprite* sprite = engine::Sprite::create(p.file);
+        *p.member = sprite;
+        sprite->setPosition(p.uniformMapping ? GetPositionMin(p.design) : GetPosition(p.design));
+        sprite->setScale(ScaleMin);
+        addChild(sprite, p.z);
+    }
+
+    for (int k = 1; k <= 15; ++k) {
+        engine::Sprite* icon = engine::Sprite::create("Built_1_1-ipad.png");
+        BulletIcons[k - 1] = icon;
+        icon->setPosition(GetPositionMin(Vec2(static_cast<float>(50 + 15 * (k - 1)), 69)));
+        icon->setScale(ScaleMin);
+        addChild(icon, 0);
+    }
+    for (int k = 1; k <= 15; ++k) BulletIcons[k - 1]->setTag(k);
+    for (engine::Sprite* icon : BulletIcons) BulletList.pushBack(icon);
+
+    struct Text {
+        engine::Label** member;
+        std::string text;
+        Vec2 design;
+    };
+    const Text texts[] = {
+        {&TargetLabel, InitialTargetText(), {165, 685}},
+        {&TimeLabel, InitialTimeText(), {512, 685}},
+        {&LevelLabel, Format("%d", LevelNo), {860, 685}},
+    };
+    for (const Text& t : texts) {
+        engine::Label* label = MakeLabel(t.text, ScaleMin);
+        *t.member = label;
+        label->setPosition(GetPosition(t.design));
+        addChild(label, 0);
+    }
+}
+
+// =============================================================================================
+// Sharks
+// =============================================================================================
+
+void HuntScreen::AddFishesLeft() { SpawnWave(true); }
+
+void HuntScreen::AddFishesRight() { SpawnWave(false); }
+
+void HuntScreen::SpawnWave(bool fromLeft) {
+    FishMaxY = 700;
+    FishMinY = 75;
+    FishMinDelay = 1;
+    FishMaxDelay = 3;
+    engine::Animation* swim1 = engine::Animation::create();
+    for (int k = 1; k <= 7; ++k) swim1->addSpriteFrameWithFile(Format("Fish_1_%d-ipad.png", k));
+    swim1->setDelayPerUnit(0.1f);
+    engine::Animation* swim2 = engine::Animation::create();
+    for (int k = 1; k <= 4; ++k) swim2->addSpriteFrameWithFile(Format("Fish_2_%d-ipad.png", k));
+    swim2->setDelayPerUnit(0.1f);
+
+    const int phase = SpawnPhase();
+    std::vector<FishKind> wave;
+    if (phase == 1) {
+        wave = {FishKind::Ordinary1};
+    } else {
+        if (!fromLeft && (engine::random32() & 1u) == 0) wave.push_back(FishKind::Faint);
+        wave.push_back(FishKind::Ordinary1);
+        wave.push_back(FishKind::Ordinary2);
+    }
+
+    // Unsigned remainders and masks of fresh 32-bit draws, as the ranges below say.
+    const auto height = [this] {
+        return FishMinY + static_cast<int>(engine::random32() % static_cast<std::uint32_t>(FishMaxY - FishMinY));
+    };
+    const auto swimSeconds = [phase] {
+        const std::uint32_t r = engine::random32();
+        if (phase == 1) return static_cast<int>(r & 3u) + 3;
+        if (phase == 2) return static_cast<int>(r & 3u) + 4;
+        return static_cast<int>(r % 3u) + 3;
+    };
+    const float startX = fromLeft ? 0.0f : 1024.0f;
+    const float endX = fromLeft ? 1024.0f : 0.0f;
+
+    int longest = 0;
+    std::vector<engine::Sprite*> created;
+    for (FishKind kind : wave) {
+        const bool kindTwo = kind == FishKind::Ordinary2;
+        engine::Sprite* fish = engine::Sprite::create(kindTwo ? "Fish_2_1-ipad.png" : "Fish_1_1-ipad.png");
+        fish->setPosition(startX, static_cast<float>(height()));
+        fish->setScale(kind == FishKind::Faint ? static_cast<float>(ScaleMin * 0.7) : ScaleMin);
+        fish->setTag(kindTwo ? 2 : 1);
+        // The kind-1 art faces left and the kind-2 art right; the faint shark only ever
+        // comes from the right and keeps its art as it is.
+        const bool flipped = kind == FishKind::Ordinary1 ? fromLeft : (kindTwo ? !fromLeft : false);
+        fish->setFlippedX(flipped);
+        Background->addChild(fish);
+        fish->runAction(engine::RepeatForever::create(engine::Animate::create(kindTwo ? swim2 : swim1)));
+        fish->setVisible(false);
+
+        const int d = swimSeconds();
+        const int y1 = height();
+        const int w = FishMinDelay +
+                      static_cast<int>(engine::random32() % static_cast<std::uint32_t>(FishMaxDelay - FishMinDelay));
+        const Vec2 end(endX, static_cast<float>(y1));
+        if (kind == FishKind::Faint) {
+            fish->runAction(engine::Sequence::create(
+                {engine::DelayTime::create(static_cast<float>(w)), engine::FadeTo::create(0.4f, 180),
+                 engine::Show::create(), engine::MoveTo::create(static_cast<float>(d), end),
+                 engine::FadeTo::create(0.4f, 0)}));
+        } else {
+            fish->runAction(engine::Sequence::create(
+                {engine::DelayTime::create(static_cast<float>(w)), engine::Show::create(),
+                 engine::MoveTo::create(static_cast<float>(d), end), engine::FadeTo::create(0.4f, 0)}));
+        }
+        if (d + w > longest) longest = d + w;
+        created.push_back(fish);
+    }
+    for (engine::Sprite* fish : created) Fishes.pushBack(fish);
+
+    if (fromLeft)
+        scheduleOnce("AddFishesRight", [this](float) { AddFishesRight(); }, static_cast<float>(longest));
+    else
+        scheduleOnce("AddFishesLeft", [this](float) { AddFishesLeft(); }, static_cast<float>(longest));
+}
+
+void HuntScreen::StopSpawning() {
+    unschedule("AddFishesLeft");
+    unschedule("AddFishesRight");
+}
+
+void HuntScreen::RemoveFishes() {
+    for (std::size_t i = Fishes.size(); i-- > 0;) {
+        engine::Sprite* fish = Fishes[i];
+        if (fish->opacity() <= 9) {
+            DroppedFishes.pushBack(fish);
+            Fishes.erase(i);
+        }
+    }
+    ReleaseFinishedFishes();
+
+    BulletVal = engine::store().getInt(progress::kBullets);
+    TargetLabel->setString(TargetText());
+    if (BulletVal >= 0 && BulletVal <= 15)
+        for (engine::Sprite* icon : BulletList) icon->setVisible(icon->tag() <= BulletVal);
+}
+
+// A dropped shark can no longer be hit, but its swim and any kill flicker still play out;
+// once only the endless frame animation is left it has nothing more to show.
+void HuntScreen::ReleaseFinishedFishes() {
+    for (std::size_t i = DroppedFishes.size(); i-- > 0;) {
+        engine::Sprite* fish = DroppedFishes[i];
+        if (fish->numberOfRunningActions() <= 1) {
+            fish->removeFromParent();
+            DroppedFishes.erase(i);
+        }
+    }
+}
+
+// =============================================================================================
+// Aiming
+// =============================================================================================
+
+void HuntScreen::onAcceleration(engine::Acceleration* acceleration, engine::Event*) {
+    // Based on the cursor, not on the last aim point: readings between two frames replace
+    // each other, so the aim moves by at most one reading a frame.
+    const Vec2 cursor = ScopeMask->position();
+    const float stepX = ScaleX * 30;
+    const float stepY = ScaleY * 30;
+    ScopePoint = Vec2(static_cast<float>(cursor.x + acceleration->x * stepX),
+                      static_cast<float>(cursor.y + acceleration->y * stepY));
+}
+
+void HuntScreen::AimStep() {
+    const float w = WinSize.width;
+    const float h = WinSize.height;
+    if (ScopePoint.x < 0) ScopePoint.x = 0;
+    if (ScopePoint.y < 0) ScopePoint.y = 0;
+    if (ScopePoint.x > w) ScopePoint.x = w;
+    if (ScopePoint.y > h) ScopePoint.y = h;
+    const float x = ScopePoint.x;
+    const float y = ScopePoint.y;
+    if (0 <= x && x <= w / 2) Background->setPosition(CentreX + (w / 2 - x), Background->position().y);
+    if (w / 2 <= x && x <= w) Background->setPosition(CentreX - (x - w / 2), Background->position().y);
+    if (h / 2 <= y && y <= h) Background->setPosition(Background->position().x, CentreY - (y - h / 2));
+    if (0 <= y && y <= h / 2) Background->setPosition(Background->position().x, CentreY + (h / 2 - y));
+    ScopeMask->setPosition(ScopePoint);
+}
+
+void HuntScreen::SniperUpdateCheck() { AimStep(); }
+
+// =============================================================================================
+// Touches: firing and reloading
+// =============================================================================================
+
+void HuntScreen::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {
+    if (touches.empty()) return;
+    TouchPoint = engine::Director::getInstance()->convertToGL(touches.front()->locationInView());
+    engine::logLine("X=%f ,Y=%f", static_cast<double>(TouchPoint.x), static_cast<double>(TouchPoint.y));
+
+    TouchOnSprite();
+    BulletVal = engine::store().getInt(progress::kBullets);
+    const bool onFireButton = ShootButton->boundingBox().containsPoint(TouchPoint);
+
+    if (BulletVal > 0 && onFireButton) {
+        BulletVal = BulletVal - 1;
+        engine::store().setInt(progress::kBullets, BulletVal);
+        engine::logLine("Bullet Value: %d", BulletVal);
+
+        TouchEnable(false);
+        runAction(engine::Sequence::create(
+            {engine::DelayTime::create(FireDelay), engine::CallFunc::create([this] { TouchEnable(true); })}));
+        ScopeSight->runAction(engine::Sequence::create(
+            {engine::ScaleTo::create(0.1f, static_cast<float>(ScaleX * 1.03), static_cast<float>(ScaleY * 1.03)),
+             engine::ScaleTo::create(0.1f, ScaleX, ScaleY)}));
+        PlayOnce(GunNo == 1 ? "GunSound.mp3" : "snipershot.mp3");
+
+        for (engine::Sprite* fish : Fishes) {
+            if (!IsOnHitZone(fish->position())) continue;
+            const Vec2 zone = HitBox->position();
+            engine::Sprite* blood = engine::Sprite::create("D_Blood.png");
+            blood->setPosition(zone);
+            addChild(blood, 4);
+            blood->runAction(engine::Sequence::create({engine::DelayTime::create(0.1f), engine::RemoveSelf::create()}));
+
+            if (fish->tag() == 2) {
+                fish->setTag(3);
+                fish->runAction(engine::Sequence::create(
+                    {engine::FadeTo::create(0.3f, 200), engine::FadeTo::create(0.3f, 255),
+                     engine::FadeTo::create(0.3f, 200), engine::FadeTo::create(0.3f, 255)}));
+            } else {
+                Hunt = Hunt + 1;
+                fish->runAction(engine::Sequence::create({engine::FadeTo::create(0.3f, 0),
+                                                          engine::FadeTo::create(0.3f, 155),
+                                                          engine::FadeTo::create(0.3f, 0)}));
+            }
+
+            engine::Sprite* bullet = engine::Sprite::create("Built_1_1-ipad.png");
+            bullet->setPosition(zone);
+            addChild(bullet, 4);
+            bullet->runAction(engine::Sequence::create(
+                {engine::Spawn::create({engine::MoveTo::create(1.0f, Vec2(zone.x, zone.y - ScaleY * 250)),
+                                        engine::RotateBy::create(1.0f, 180)}),
+                 engine::RemoveSelf::create()}));
+            engine::logLine("Capture   !!!!");
+            return;
+        }
+    }
+
+    if (BulletVal <= 0 && onFireButton) PlayOnce("Empty GUN.mp3");
+}
+
+void HuntScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
+    if (touches.empty()) return;
+    const Vec2 p = engine::Director::getInstance()->convertToGL(touches.front()->locationInView());
+    engine::logLine("X=%f ,Y=%f", static_cast<double>(p.x), static_cast<double>(p.y));
+}
+
+void HuntScreen::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
+
+bool HuntScreen::IsOnHitZone(Vec2 fishInBackground) const {
+    const Vec2 s = Background->convertToWorldSpace(fishInBackground);
+    const engine::Rect test(s.x, s.y, ScaleX * 5, ScaleY * 5);
+    return test.intersectsRect(HitBox->boundingBox());
+}
+
+void HuntScreen::TouchOnSprite() {
+    if (BulletBox->boundingBox().containsPoint(TouchPoint) && BulletVal <= 5) {
+        PlayOnce("Reload Gun.mp3");
+        engine::store().setInt(progress::kBullets, progress::kMagazine);
+    }
+}
+
+void HuntScreen::TouchEnable(bool enabled) { TouchListener->setEnabled(enabled); }
+
+// =============================================================================================
+// Clock, buttons
+// =============================================================================================
+
+void HuntScreen::TurnCompass() {
+    if (CompassAngle > 90) CompassAngle = 0;
+    if (ScopePoint.x > ScaleX * 512)
+        CompassAngle += 10;
+    else
+        CompassAngle -= 10;
+    CompassNeedle->stopAllActions();
+    CompassNeedle->runAction(engine::RotateTo::create(5.0f, static_cast<float>(CompassAngle)));
+}
+
+void HuntScreen::OnBack(engine::MenuItemImage*) {
+    InterfaceJNI::IntertialCall();
+    engine::AudioEngine::instance().stopAllEffects();
+    PlayOnce(kClick);
+    SceneManager::OnChooseGun();
+}
+
+void HuntScreen::OnPausePlay(engine::MenuItemImage*) {
+    engine::AudioEngine::instance().stopAllEffects();
+    PlayOnce(kClick);
+    engine::Director* director = engine::Director::getInstance();
+    if (director->isPaused()) {
+        BackItem->setEnabled(true);
+        TouchEnable(true);
+        director->resume();
+        PauseItem->setNormalImage(engine::Sprite::create("BT_Pause_1_1-ipad.png"));
+        PauseItem->setSelectedImage(engine::Sprite::create("BT_Pause_1_1-ipad.png"));
+    } else {
+        BackItem->setEnabled(false);
+        TouchEnable(false);
+        director->pause();
+        PauseItem->setNormalImage(engine::Sprite::create("BT_Play_Area_Play_1_1-ipad.png"));
+        PauseItem->setSelectedImage(engine::Sprite::create("BT_Play_Area_Play_1_1-ipad.png"));
+    }
+}
+
+// =============================================================================================
+// State
+// =============================================================================================
+
+namespace {
+
+void WriteFishList(engine::StateWriter& out, std::string_view name, const engine::RefVector<engine::Sprite>& fishes) {
+    out.key(name);
+    out.beginArray();
+    for (engine::Sprite* fish : fishes) {
+        out.beginObject();
+        out.field("tag", fish->tag());
+        out.field("x", fish->position().x);
+        out.field("y", fish->position().y);
+        out.field("visible", fish->isVisible());
+        out.field("opacity", static_cast<int>(fish->opacity()));
+        out.endObject();
+    }
+    out.endArray();
+}
+
+void WriteNode(engine::StateWriter& out, std::string_view name, const engine::Node* node) {
+    out.key(name);
+    out.value(node);
+}
+
+void WriteLabel(engine::StateWriter& out, std::string_view name, const engine::Label* label) {
+    out.key(name);
+    if (label)
+        out.value(label->string());
+    else
+        out.null();
+}
+
+}  // namespace
+
+void HuntScreen::writeState(engine::StateWriter& out) const {
+    out.beginObject();
+    out.field("WinSize", WinSize);
+    out.field("ScaleX", ScaleX);
+    out.field("ScaleY", ScaleY);
+    out.field("ScaleMin", ScaleMin);
+    out.field("TouchPoint", TouchPoint);
+    out.field("MinOffsetX", MinOffsetX);
+    out.field("FishMaxY", FishMaxY);
+    out.field("FishMinY", FishMinY);
+    out.field("FishMinDelay", FishMinDelay);
+    out.field("FishMaxDelay", FishMaxDelay);
+    out.field("CompassAngle", CompassAngle);
+    WriteClockMembers(out);
+    out.field("ScopePoint", ScopePoint);
+    WriteNode(out, "MenuBar", MenuBar);
+    WriteNode(out, "BackItem", BackItem);
+    WriteNode(out, "PauseItem", PauseItem);
+    WriteNode(out, "SeaStrip", SeaStrip);
+    WriteNode(out, "Background", Background);
+    WriteNode(out, "CompassDial", CompassDial);
+    WriteNode(out, "CompassNeedle", CompassNeedle);
+    WriteNode(out, "ScopeMask", ScopeMask);
+    WriteNode(out, "HitBox", HitBox);
+    WriteNode(out, "ScopeSight", ScopeSight);
+    WriteNode(out, "TargetPlate", TargetPlate);
+    WriteNode(out, "TimePlate", TimePlate);
+    WriteNode(out, "LevelPlate", LevelPlate);
+    WriteNode(out, "BulletBox", BulletBox);
+    WriteNode(out, "ShootButton", ShootButton);
+    out.key("BulletIcons");
+    out.beginArray();
+    for (const engine::Sprite* icon : BulletIcons) out.value(icon);
+    out.endArray();
+    WriteLabel(out, "TargetLabel", TargetLabel);
+    WriteLabel(out, "TimeLabel", TimeLabel);
+    WriteLabel(out, "LevelLabel", LevelLabel);
+    WriteFishList(out, "Fishes", Fishes);
+    out.key("BulletList");
+    out.beginArray();
+    for (const engine::Sprite* icon : BulletList) out.value(icon);
+    out.endArray();
+    out.field("CentreX", CentreX);
+    out.field("CentreY", CentreY);
+    out.key("TouchListener");
+    out.beginObject();
+    out.field("enabled", TouchListener != nullptr && TouchListener->isEnabled());
+    out.endObject();
+    WriteFishList(out, "DroppedFishes", DroppedFishes);
+    out.endObject();
+}

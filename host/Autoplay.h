@@ -1,0 +1,38 @@
+#pragma once
+// The built-in player behind `--autoplay`: plays whatever hunt is running, through the
+// platform's input only, as a person holding the device would. Each frame it
+//   - tilts toward the oldest visible shark (or, when none shows yet, the oldest waiting one),
+//     one accelerometer reading a frame while the device accelerometer is on, so that the
+//     shark comes under the scope's hit zone;
+//   - taps the bullet box when 5 or fewer bullets are left;
+//   - otherwise taps the fire button when a shown shark lies on the hit zone and the hunt
+//     takes touches (not during the fire lock, a pause or a message box).
+// A tap is a touch that begins in one frame and ends in the next (view coordinates, origin
+// top left). It reads the hunt screen's public state and never calls the game's handlers;
+// outside a hunt (menus, the result screen) it does nothing, and the script drives the game.
+
+#include "engine/Geometry.h"
+
+namespace host {
+
+class Autoplay {
+public:
+    // Call once per frame, before Director::mainLoop.
+    void beforeFrame();
+    // True while a hunt is running and the player is tilting: the host's own script tilt
+    // should then stand aside, or the two would fight over the aim.
+    bool drivesTilt() const { return drivingTilt_; }
+
+private:
+    void tap(engine::Vec2 glPoint);
+    void liftFinger();
+
+    bool fingerDown_ = false;
+    int touchId_ = 0;
+    engine::Vec2 fingerView_;
+    bool drivingTilt_ = false;
+    const void* trackedFish_ = nullptr;  // identity only, never dereferenced
+    engine::Vec2 trackedLast_;
+};
+
+}  // namespace host
