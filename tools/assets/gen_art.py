@@ -208,7 +208,7 @@ class Bend:
     """The swim bend of one animation frame: the rear of the body sways, the head yaws a
     little the other way. Points keep their distance from the bent centre line."""
 
-    def __init__(self, phase, amp, start=32.0, waves=0.55, head=0.12):
+    def __init__(self, phase, amp, start=28.0, waves=0.6, head=0.14):
         self.phase, self.amp, self.start, self.waves, self.head = phase, amp, start, waves, head
 
     def centre(self, x):
@@ -235,10 +235,10 @@ def path_d(cmds, bend, tf):
 
 
 KIND_1 = dict(depth=9.0, snout=4.0, dorsal=14.0, tail_up=21.0, tail_low=11.0, pectoral=9.0,
-              top="#2b4054", mid="#4f6c83", belly="#a7bcc8", fin="#22364a", line="#0c1a26",
+              top="#213445", mid="#3c576e", belly="#738d9d", fin="#1a2c3d", line="#0a1620",
               stripes=False)
 KIND_2 = dict(depth=11.5, snout=1.0, dorsal=15.5, tail_up=22.0, tail_low=12.5, pectoral=10.5,
-              top="#3f3b2a", mid="#6c6547", belly="#d3c9a3", fin="#33301f", line="#151309",
+              top="#39352a", mid="#615a40", belly="#b4a983", fin="#2c291b", line="#131108",
               stripes=True)
 
 
@@ -254,7 +254,7 @@ def shark_group(p, uid, bend, scale, ox, oy, mirror=False, mouth_open=False, wid
 
     d = p["depth"]
     defs = (
-        lin(f"{uid}b", [(0, p["top"]), (0.42, p["mid"]), (0.62, p["mid"]), (0.78, p["belly"]),
+        lin(f"{uid}b", [(0, p["top"]), (0.45, p["mid"]), (0.66, p["mid"]), (0.82, p["belly"]),
                         (1, p["belly"])])
         + lin(f"{uid}f", [(0, p["fin"]), (1, p["mid"])])
         + lin(f"{uid}h", [(0, WHITE, 0.55), (1, WHITE, 0)])
@@ -317,20 +317,50 @@ def shark_group(p, uid, bend, scale, ox, oy, mirror=False, mouth_open=False, wid
     return defs, "".join(parts)
 
 
+def outline_box(p, bends):
+    """Bounding box, in body units, of the outline's points (control points included) over
+    all the given bends."""
+    xs, ys = [], []
+    for b in bends:
+        for cmds in (shark_outline(p), pectoral_outline(p)):
+            for _, ps in cmds:
+                for x, y in ps:
+                    bx, by = b.apply(x, y)
+                    xs.append(bx)
+                    ys.append(by)
+    return min(xs), min(ys), max(xs), max(ys)
+
+
 def fish_frame(kind, frame, w, h):
+    """Swim frame `frame` (from 1) of a hunted shark. Kind 1 faces left and has 7 frames,
+    kind 2 faces right and has 4; the frames of one kind share one scale and placement, so
+    the body stays put while the tail sweeps."""
     if kind == 1:
-        p, frames, amp, mirror = KIND_1, 7, 4.2, False
-        scale = (w - 10) / 102.0
-        oy = h * 0.52
+        p, frames, amp, mirror = KIND_1, 7, 5.2, False
     else:
-        p, frames, amp, mirror = KIND_2, 4, 4.6, True
-        scale = (w - 12) / 102.0
-        oy = h * 0.53
-    phase = 2 * math.pi * (frame - 1) / frames
-    bend = Bend(phase, amp)
-    ox = (w - 102.0 * scale) / 2
-    defs, body = shark_group(p, "s", bend, scale, ox, oy, mirror=mirror)
+        p, frames, amp, mirror = KIND_2, 4, 5.6, True
+    bends = [Bend(2 * math.pi * i / frames, amp) for i in range(frames)]
+    x0, y0, x1, y1 = outline_box(p, bends)
+    margin = 2.5
+    scale = min((w - 2 * margin) / (x1 - x0), (h - 2 * margin) / (y1 - y0))
+    span = 102.0
+    cx = span - (x0 + x1) / 2 if mirror else (x0 + x1) / 2
+    ox = w / 2 - scale * cx
+    oy = h / 2 - scale * (y0 + y1) / 2
+    defs, body = shark_group(p, "s", bends[frame - 1], scale, ox, oy, mirror=mirror)
     return svg(w, h, body, defs)
+
+
+def shark_silhouette(p, bend, scale, ox, oy, mirror, fill):
+    span = 102.0
+
+    def tf(x, y):
+        if mirror:
+            x = span - x
+        return (ox + x * scale, oy + y * scale)
+
+    return (f'<path d="{path_d(shark_outline(p), bend, tf)}" fill="{fill}"/>'
+            f'<path d="{path_d(pectoral_outline(p), bend, tf)}" fill="{fill}"/>')
 
 
 # ---------------------------------------------------------------- buttons and plates
@@ -444,14 +474,11 @@ def speaker(cx, cy, r, on):
             out.append(f'<path d="M{f(x0)},{f(y0)} A{f(s * rr)},{f(s * rr)} 0 0 1 {f(x1)},{f(y1)}" fill="none" '
                        f'stroke="{WHITE}" stroke-width="{f(s * 0.11)}" stroke-linecap="round"/>')
     else:
-        x0 = x + s * 0.36
-        out.append(f'<path d="M{f(x0)},{f(cy - s * 0.24)} L{f(x0 + s * 0.48)},{f(cy + s * 0.24)} '
-                   f'M{f(x0 + s * 0.48)},{f(cy - s * 0.24)} L{f(x0)},{f(cy + s * 0.24)}" stroke="{CORAL_L}" '
-                   f'stroke-width="{f(s * 0.13)}" stroke-linecap="round"/>')
-        out.append(f'<circle cx="{f(cx)}" cy="{f(cy)}" r="{f(r * 0.8)}" fill="none" stroke="{CORAL}" '
-                   f'stroke-width="{f(r * 0.1)}"/>'
-                   f'<path d="M{f(cx - r * 0.56)},{f(cy + r * 0.56)} L{f(cx + r * 0.56)},{f(cy - r * 0.56)}" '
-                   f'stroke="{CORAL}" stroke-width="{f(r * 0.1)}" stroke-linecap="round"/>')
+        x0 = x + s * 0.34
+        cross = (f'M{f(x0)},{f(cy - s * 0.26)} L{f(x0 + s * 0.52)},{f(cy + s * 0.26)} '
+                 f'M{f(x0 + s * 0.52)},{f(cy - s * 0.26)} L{f(x0)},{f(cy + s * 0.26)}')
+        out.append(f'<path d="{cross}" stroke="{CORAL_DD}" stroke-width="{f(s * 0.24)}" stroke-linecap="round"/>')
+        out.append(f'<path d="{cross}" stroke="{CORAL_L}" stroke-width="{f(s * 0.14)}" stroke-linecap="round"/>')
     return "".join(out)
 
 
@@ -805,8 +832,8 @@ def badge(w, h, label, scheme):
             + lin("band", [(0, light), (0.5, mid), (1, dark)])
             + lin("tail", [(0, dark), (1, ink)])
             + lin("gloss", [(0, WHITE, 0.5), (1, WHITE, 0)]))
-    top, bot = 14, h - 22
-    inset = 58
+    top, bot = 12, h - 20
+    inset = 46
     fold = 12
     body = [f'<g filter="url(#sh)">',
             # ribbon tails behind the band
@@ -819,9 +846,9 @@ def badge(w, h, label, scheme):
             rrect(inset + 2, top + 4, w - 2 * inset - 4, (bot - top) * 0.4, 8, "url(#gloss)"),
             rrect(inset - 2, top + 4, w - 2 * inset + 4, bot - top - 8, 7, "none",
                   f' stroke="{GOLD_L}" stroke-opacity="0.8" stroke-width="1.5" stroke-dasharray="6 4"')]
-    size = fit(label, w - 2 * inset - 60, 40, 1.5)
-    body.append(text(w / 2, (top + bot) / 2 + size * 0.36, label, size, WHITE, stroke=ink, sw=size * 0.17, spacing=1.5))
-    for sx in (inset + 16, w - inset - 16):
+    size = fit(label, w - 2 * inset - 64, 42, 1.0)
+    body.append(text(w / 2, (top + bot) / 2 + size * 0.36, label, size, WHITE, stroke=ink, sw=size * 0.17, spacing=1.0))
+    for sx in (inset + 18, w - inset - 18):
         body.append(star_path(sx, (top + bot) / 2, 11, 4.6, GOLD_L, f' stroke="{GOLD_DD}" stroke-width="1.2"'))
     return svg(w, h, "".join(body), defs)
 
@@ -1010,43 +1037,57 @@ def title(w, h):
 
 
 def splash_shark(w, h):
-    defs = (blur_filter("bl", 2.5) + shadow_filter("sh", 0, 4, 4, 0.45)
-            + lin("wv", [(0, LAGOON), (1, SEA)]))
+    """The title screen's shark, breaking the surface nose first and rising to the left."""
+    rnd = random.Random(3)
+    defs = (shadow_filter("sh", 0, 4, 4, 0.4)
+            + rad("wv", [(0, SEA_L, 0.95), (0.7, SEA_L, 0.85), (1, SEA_L, 0)], 0.5, 0.35, 0.55)
+            + rad("foam", [(0, FOAM, 0.95), (0.75, FOAM, 0.75), (1, FOAM, 0)], 0.5, 0.5, 0.5))
     bend = Bend(0.9, 3.0)
-    scale = 3.15
+    scale = 3.2
     sd, sb = shark_group(KIND_1, "k", bend, scale, 0, 0, mouth_open=True)
     defs += sd
-    # the shark breaks the surface nose first, rising to the left
-    body = [f'<g filter="url(#sh)" transform="translate(44 150) rotate(-17)">{sb}</g>']
-    # Foam ring and spray where the body leaves the water.
-    rnd = random.Random(3)
+    body = [f'<g filter="url(#sh)" transform="translate(178 112) rotate(24) translate({f(-51 * scale)} 0)">{sb}</g>']
+    # The water the tail is leaving: a swell with white water thrown up around the tail.
+    body.append('<ellipse cx="300" cy="228" rx="84" ry="26" fill="url(#wv)"/>')
+    body.append('<ellipse cx="302" cy="212" rx="58" ry="14" fill="url(#foam)"/>')
+    drops = []
+    for i in range(11):
+        t = (i + 0.5) / 11
+        x = 246 + t * 112 + rnd.uniform(-4, 4)
+        hgt = 10 + 34 * math.sin(math.pi * t) * rnd.uniform(0.6, 1.0)
+        wd = rnd.uniform(5, 9)
+        lean = (t - 0.5) * 16
+        drops.append(f'<path d="M{f(x - wd)},214 C{f(x - wd)},{f(214 - hgt * 0.6)} {f(x + lean - 2)},{f(214 - hgt)} {f(x + lean)},{f(214 - hgt)} '
+                     f'C{f(x + lean + 2)},{f(214 - hgt)} {f(x + wd)},{f(214 - hgt * 0.6)} {f(x + wd)},214 Z" '
+                     f'fill="{FOAM}" opacity="{f(rnd.uniform(0.75, 0.95))}"/>')
+    body.append("".join(drops))
     spray = []
-    for i in range(26):
-        x = rnd.uniform(120, 370)
-        y = rnd.uniform(150, 230) - (x - 120) * 0.05
-        spray.append(circle(x, y, rnd.uniform(2, 5.5), FOAM, f' opacity="{f(rnd.uniform(0.6, 0.95))}"'))
+    for _ in range(34):
+        a = rnd.uniform(math.radians(190), math.radians(350))
+        rr = rnd.uniform(30, 80)
+        x, y = 302 + rr * math.cos(a) * 1.2, 206 + rr * math.sin(a)
+        spray.append(circle(x, y, rnd.uniform(1.6, 4.4), FOAM, f' opacity="{f(rnd.uniform(0.6, 0.95))}"'))
     body.append("".join(spray))
-    body.append(f'<path d="M96,236 C140,210 180,226 214,214 C250,200 290,222 336,206 C352,202 372,210 376,222 '
-                f'C378,244 360,254 330,254 L120,256 C100,256 88,246 96,236 Z" fill="url(#wv)" opacity="0.95"/>')
-    body.append(f'<path d="M100,234 C140,212 180,228 214,216 C250,202 290,224 336,208 C352,204 370,212 374,222" '
-                f'fill="none" stroke="{FOAM}" stroke-width="6" stroke-linecap="round"/>')
-    body.append(f'<path d="M120,246 C170,236 230,244 300,236" fill="none" stroke="{FOAM}" stroke-opacity="0.6" '
+    body.append(f'<path d="M222,226 C252,216 284,230 318,220 C338,215 356,220 372,226" fill="none" stroke="{FOAM}" '
+                f'stroke-width="4" stroke-linecap="round" opacity="0.85"/>')
+    body.append(f'<path d="M246,242 C276,236 312,244 350,238" fill="none" stroke="{FOAM}" stroke-opacity="0.55" '
                 f'stroke-width="3" stroke-linecap="round"/>')
     return svg(w, h, "".join(body), defs)
 
 
 def result_shark(w, h):
+    """The result screen's shark with the plate the hunted count is written on: the game
+    centres its label at (226, 60) of this picture."""
     defs = shadow_filter("sh", 0, 4, 4, 0.5)
     bend = Bend(2.2, 3.5)
-    scale = 2.35
+    scale = 2.05
     sd, sb = shark_group(KIND_1, "k", bend, scale, 0, 0)
     defs += sd + lin("plate", [(0, "#15527f", 0.96), (1, NAVY_D, 0.96)]) + lin("edge", [(0, GOLD_L), (1, GOLD_D)])
-    body = [f'<g filter="url(#sh)" transform="translate(8 112) rotate(-4)">{sb}</g>']
-    # The count plate: the game writes the number of sharks hunted at (226, 60).
-    px, py, pw, ph = 160, 18, 132, 92
+    body = [f'<g filter="url(#sh)" transform="translate(6 132) rotate(-3)">{sb}</g>']
+    px, py, pw, ph = 160, 18, 132, 88
     body.append(f'<g filter="url(#sh)">' + rrect(px, py, pw, ph, 16, "url(#edge)") + "</g>")
     body.append(rrect(px + 3, py + 3, pw - 6, ph - 6, 13, "url(#plate)"))
-    body.append(text(px + pw / 2, py + 84, "HUNTED", 13, GOLD_L, spacing=2))
+    body.append(text(px + pw / 2, py + 79, "HUNTED", 12, GOLD_L, spacing=2))
     return svg(w, h, "".join(body), defs)
 
 
@@ -1068,10 +1109,12 @@ def sea_band(w, y_top, y_bot, rnd, light=WHITE, rows=26, dense=1.0):
     out = []
     for i in range(rows):
         t = i / (rows - 1)
-        y = y_top + (y_bot - y_top) * (t ** 1.6)
+        y_row = y_top + (y_bot - y_top) * (t ** 1.6)
+        gap = (y_bot - y_top) * (((i + 1) / (rows - 1)) ** 1.6 - t ** 1.6)
         scale = 0.25 + 1.4 * t
         n = int((8 + 10 * (1 - t)) * dense)
         for j in range(n):
+            y = y_row + rnd.uniform(-0.5, 0.5) * gap
             cx = rnd.uniform(-40, w + 40)
             L = rnd.uniform(40, 120) * scale
             amp = 1.5 + 2.5 * scale
@@ -1279,10 +1322,9 @@ def result_bg(w, h):
     body.append(f'<path d="{wave_path(-20, w + 20, 14, 6, 90)} L{w + 20},0 L-20,0 Z" fill="{LAGOON}" opacity="0.45"/>')
     body.append(f'<path d="{wave_path(-20, w + 20, 14, 6, 90)}" fill="none" stroke="{WHITE}" stroke-opacity="0.5" stroke-width="2.5"/>')
     # distant shark silhouettes
-    for (sx, sy, sc, mir) in [(w * 0.06, h * 0.38, 1.0, True), (w * 0.74, h * 0.52, 0.8, False)]:
-        d, b = shark_group(KIND_1, f"d{int(sx)}", Bend(1.0, 3), sc, sx, sy, mirror=mir)
-        body.append(f'<g opacity="0.16" filter="url(#soft3)"><g style="fill:{NAVY_DD}">{b}</g></g>')
-        defs += d
+    for (sx, sy, sc, mir) in [(w * 0.04, h * 0.36, 1.7, True), (w * 0.76, h * 0.5, 1.2, False)]:
+        sil = shark_silhouette(KIND_1, Bend(1.0, 3), sc, sx, sy, mir, NAVY_DD)
+        body.append(f'<g opacity="0.35" filter="url(#soft3)">{sil}</g>')
     # bubbles
     bub = []
     for _ in range(38):
@@ -1323,7 +1365,7 @@ PICTURES = {
     "BT_Sound_On_1_1-ipad": lambda w, h: round_button(w, lambda cx, cy, r: speaker(cx, cy, r, True)),
     "BT_Sound_Off_1_2-ipad": lambda w, h: round_button(w, lambda cx, cy, r: speaker(cx, cy, r, False)),
     "BT_Game_Center_1_1-ipad": lambda w, h: round_button(w, trophy),
-    "BT_Game_Center_2_1-ipad": lambda w, h: round_button(w, trophy, "coral"),
+    "BT_Game_Center_2_1-ipad": lambda w, h: round_button(w, trophy),
     "privacy_pol": lambda w, h: round_button(w, shield_i, "navy"),
     "BG_Shop_1_1-ipad": shop_bg,
     "Shop_1_1-ipad": lambda w, h: shop_card(w, h, 0),

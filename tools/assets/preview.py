@@ -50,7 +50,7 @@ def hunt(d):
     c = Image.new("RGBA", (W, H), "black")
     sea = load(d, "BG_Play_Are_1_1-ipad.jpg")
     # sharks live in the sea picture's own coordinates
-    put(sea, load(d, "Fish_1_3-ipad.png"), 540, 392, flip=True)
+    put(sea, load(d, "Fish_1_3-ipad.png"), 512, 384, flip=True)
     put(sea, load(d, "Fish_2_2-ipad.png"), 250, 560, flip=True)
     put(sea, load(d, "Fish_1_6-ipad.png"), 820, 180, scale=0.7, opacity=180 / 255)
     put(sea, load(d, "Fish_1_1-ipad.png"), 140, 110)
