@@ -13,6 +13,10 @@ class AudioEngine {
 public:
     static AudioEngine& instance();
 
+    // Every call is traced and handed to the backend, even one that changes nothing, so the
+    // trace shows what the game asked. Music state: play -> Playing (from any state, a new
+    // file replaces the old); pause -> Paused only from Playing; resume -> Playing only from
+    // Paused. Pause or resume before any music was played leaves the state at "none".
     void playBackgroundMusic(const std::string& file, bool loop);
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
@@ -29,6 +33,7 @@ private:
     enum class MusicState { None, Playing, Paused };
     MusicState state_ = MusicState::None;
     std::string musicFile_;
+    bool musicLoop_ = false;  // of the music last played; pause and resume trace it
 };
 
 }  // namespace engine
