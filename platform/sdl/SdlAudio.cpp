@@ -1,0 +1,156 @@
+// SDL_mixer sound. The state and its reasons are in SdlAudio.h.
+
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Log.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace sdl {
+
+namespace {
+constexpr int kEffectChannels = 16;
+
+// While SDL probes the sound drivers, libasound prints a dozen lines of its own to stderr on
+// a machine without a sound card. They say nothing our one log line does not, so stderr is
+// parked on /dev/null for the probe (start-up, one thread).
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, 2);
+            ::close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+}  // namespace
+
+SdlAudio::SdlAudio() {
+    std::string reason;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            reason = SDL_GetError();
+        } else {
+            ownsAudioSubsystem_ = true;
+            Mix_Init(MIX_INIT_MP3);
+            if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+                reason = Mix_GetError();
+                Mix_Quit();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                ownsAudioSubsystem_ = false;
+            }
+        }
+    }
+    if (!ownsAudioSubsystem_) {
+        engine::logLine("audio: no sound device (%s); the game plays silent", reason.c_str());
+        return;
+    }
+    Mix_AllocateChannels(kEffectChannels);
+    open_ = true;
+}
+
+SdlAudio::~SdlAudio() { shutdown(); }
+
+void SdlAudio::shutdown() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (musicData_) Mix_FreeMusic(musicData_);
+    musicData_ = nullptr;
+    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+    chunks_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsAudioSubsystem_ = false;
+    open_ = false;
+}
+
+void SdlAudio::playMusic(const std::string& name, const std::string& path, bool loop) {
+    musicName_ = name;
+    music_ = Music::Playing;
+    if (!open_) return;
+    // Mix_HaltMusic ends any fade at once; Mix_PlayMusic would otherwise wait for it.
+    if (Mix_PlayingMusic() || Mix_PausedMusic() || Mix_FadingMusic() != MIX_NO_FADING) Mix_HaltMusic();
+    if (musicData_) Mix_FreeMusic(musicData_);
+    musicData_ = Mix_LoadMUS(path.c_str());
+    if (!musicData_) {
+        engine::logLine("audio: cannot load the music '%s': %s", path.c_str(), Mix_GetError());
+        return;
+    }
+    if (Mix_PlayMusic(musicData_, loop ? -1 : 1) != 0) {
+        engine::logLine("audio: cannot play the music '%s': %s", path.c_str(), Mix_GetError());
+    }
+}
+
+void SdlAudio::pauseMusic() {
+    if (music_ != Music::Playing) return;
+    music_ = Music::Paused;
+    if (open_) Mix_PauseMusic();
+}
+
+void SdlAudio::resumeMusic() {
+    if (music_ != Music::Paused) return;
+    music_ = Music::Playing;
+    if (open_) Mix_ResumeMusic();
+}
+
+Mix_Chunk* SdlAudio::chunkFor(const std::string& path) {
+    if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
+    if (failed_.count(path)) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        engine::logLine("audio: cannot load the effect '%s': %s", path.c_str(), Mix_GetError());
+        failed_[path] = true;
+        return nullptr;
+    }
+    chunks_[path] = chunk;
+    return chunk;
+}
+
+void SdlAudio::playEffect(const std::string& name, const std::string& path, const engine::EffectParams& params) {
+    (void)name;
+    if (!open_) return;
+    Mix_Chunk* chunk = chunkFor(path);
+    if (!chunk) return;
+    const int channel = Mix_PlayChannel(-1, chunk, params.loop ? -1 : 0);
+    if (channel < 0) return;  // every channel busy: the effect is dropped
+    const float gain = std::clamp(params.gain, 0.0f, 1.0f);
+    Mix_Volume(channel, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+    const float pan = std::clamp(params.pan, -1.0f, 1.0f);
+    const int left = static_cast<int>(std::lround(255 * std::min(1.0f, 1.0f - pan)));
+    const int right = static_cast<int>(std::lround(255 * std::min(1.0f, 1.0f + pan)));
+    Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+}
+
+void SdlAudio::stopAllEffects() {
+    if (open_) Mix_HaltChannel(-1);
+}
+
+int SdlAudio::playingEffects() const { return open_ ? Mix_Playing(-1) : 0; }
+
+std::shared_ptr<engine::AudioBackend> createAudioBackend() { return std::make_shared<SdlAudio>(); }
+
+}  // namespace sdl

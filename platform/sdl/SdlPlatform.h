@@ -1,0 +1,28 @@
+#pragma once
+// The desktop backends behind the engine's seams (engine/Platform.h), built on SDL2 and its
+// add-on libraries. Each factory works on its own, so the headless host can take the parts
+// that need no display:
+//
+//   createImageDecoder()      SDL_image; no display needed. RGBA pixels and the opaque flag.
+//   createFontBackend()       SDL_ttf text sizes; fonts cached per (file, pixel size); no display.
+//   createOffscreenRenderer() the drawing backend on SDL's software renderer, into a surface of
+//                             the size each frame asks for; saveScreenshot writes that surface
+//                             as PNG. No display needed.
+//   createAudioBackend()      SDL_mixer. Without a sound device it logs one line and stays
+//                             silent; the game plays on.
+//
+// The window (renderer on the window, input, pacing) is host/WindowPlatform.cpp, built on
+// SdlRenderer.h, SdlInput.h and SdlAudio.h of this folder.
+
+#include <memory>
+
+#include "engine/Platform.h"
+
+namespace sdl {
+
+std::shared_ptr<engine::ImageDecoder> createImageDecoder();
+std::shared_ptr<engine::FontBackend> createFontBackend();
+std::shared_ptr<engine::RenderBackend> createOffscreenRenderer();
+std::shared_ptr<engine::AudioBackend> createAudioBackend();
+
+}  // namespace sdl

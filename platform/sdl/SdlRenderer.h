@@ -1,0 +1,113 @@
+#pragma once
+// The drawing backend on SDL_Renderer, for the window and for offscreen frames.
+//
+// Each quad is drawn with its node's full transform, opacity and flip. Transforms that keep
+// right angles (any scale along the picture's own axes, rotation, mirroring) go through
+// SDL_RenderCopy / SDL_RenderCopyEx; only the rest (a non-uniform scale under a rotation, which
+// shears) goes through SDL_RenderGeometry, which costs far more on the software renderer.
+// Pictures without transparency are drawn with blending off while fully opaque; textures are
+// made in the target's own pixel format so blits need no conversion. Text is rendered by
+// SDL_ttf into a texture once per (font, size, text, colour) and reused while it is drawn.
+//
+// A frame is drawn into a surface (offscreen: a software renderer on a surface) or into a
+// target texture of the frame's size (window), which is then scaled into the window with the
+// aspect kept (1:1 when the sizes match). Either way the finished frame stays readable, so
+// `saveScreenshot` writes the frame as the game drew it, overlays included.
+//
+// Here: textures, text pictures, quads, frames, screenshots. Elsewhere: the window and its
+// pacing (host/WindowPlatform.cpp), what the overlays show (host/Overlays.cpp).
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/Platform.h"
+
+namespace sdl {
+
+class SdlRenderer : public engine::RenderBackend {
+public:
+    // A software renderer drawing into a surface sized by each beginFrame. Needs no display.
+    static std::shared_ptr<SdlRenderer> createOffscreen();
+    // A renderer on `window` (accelerated when available, else software). Null with a reason.
+    static std::shared_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool vsync, std::string& error);
+    ~SdlRenderer() override;
+
+    void beginFrame(engine::Size windowPixels) override;
+    void drawSprite(const engine::SpriteQuad& quad) override;
+    void drawText(const engine::TextQuad& quad) override;
+    void endFrame() override;
+    bool saveScreenshot(const std::string& path, std::string& error) override;
+    void textureReleased(const engine::Texture& texture) override;
+
+    // Called at the end of every frame, before it is kept or presented, to draw over it
+    // (the overlays). Draws in frame pixels, origin top left.
+    void setOverlayHook(std::function<void(SdlRenderer&)> hook) { overlayHook_ = std::move(hook); }
+
+    // ---- For the overlays and the window (frame pixels, origin top left) -----------------------
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    int frameWidth() const { return frameW_; }
+    int frameHeight() const { return frameH_; }
+    bool vsync() const { return vsync_; }
+    const char* driverName() const;
+    void fillRect(const SDL_FRect& rect, SDL_Color color);
+    void outlineRect(const SDL_FRect& rect, SDL_Color color);
+    // Draws one line of text with its top-left corner at (x, y); returns its size.
+    SDL_FPoint drawTextAt(const std::string& fontPath, float pixelSize, const std::string& text, SDL_Color color, float x, float y);
+    SDL_FPoint measure(const std::string& fontPath, float pixelSize, const std::string& text);
+    // Where the frame lies in the window's drawable pixels (window only; the whole drawable
+    // offscreen). Input in drawable pixels maps back with `drawableToFrame`.
+    SDL_FRect frameRectInDrawable() const;
+    SDL_FPoint drawableToFrame(SDL_FPoint drawable) const;
+
+    // Counters for tests and the benchmark: quads drawn by each path since the last beginFrame.
+    struct Stats {
+        int copies = 0, rotatedCopies = 0, geometry = 0, texts = 0, textRenders = 0;
+    };
+    const Stats& stats() const { return stats_; }
+    std::size_t textureCount() const { return textures_.size(); }
+
+private:
+    SdlRenderer() = default;
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;
+    };
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::uint64_t lastFrame = 0;
+    };
+    using TextKey = std::tuple<std::string, int, std::string, std::uint32_t>;
+
+    bool ensureOffscreenSurface(int w, int h);
+    SDL_Texture* textureFor(const engine::Texture& texture, bool& opaque);
+    void drawQuad(SDL_Texture* texture, const engine::AffineTransform& toWindow, float w, float h, std::uint8_t opacity, bool flippedX, bool opaque);
+    CachedText* textFor(const std::string& fontPath, float pixelSize, const std::string& text, SDL_Color color);
+    void dropTextures();
+    void evictOldText();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;   // offscreen frame
+    SDL_Texture* target_ = nullptr;    // window frame
+    bool offscreen_ = false;
+    bool vsync_ = false;
+    bool inFrame_ = false;
+    bool haveFrame_ = false;
+    std::uint32_t format_ = SDL_PIXELFORMAT_ARGB8888;
+    int frameW_ = 0, frameH_ = 0;
+    std::uint64_t frameCount_ = 0;
+    std::unordered_map<std::uint64_t, CachedTexture> textures_;
+    std::map<TextKey, CachedText> texts_;
+    std::function<void(SdlRenderer&)> overlayHook_;
+    Stats stats_;
+};
+
+}  // namespace sdl
