@@ -172,7 +172,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
-    // Everything up to here only read the file; the statements below are the first writes.
+    // validate() only reads; switching to WAL is the first write, made once the file is ours.
     bool needsTable = false;
     std::vector<std::vector<std::string>> mode;
     if (!validate(db, needsTable, error) || !runFixed(db, "PRAGMA journal_mode=WAL", &mode, error) ||

@@ -38,19 +38,21 @@ protected:
         engine::PlatformBackends backends;
         backends.audio = backend;
         engine::installPlatform(backends);
+        previousRoot = engine::resourceRoot();
         engine::setResourceRoot("/res");
         engine::setTraceSink(&trace);
         audio().reset();
     }
     void TearDown() override {
         engine::setTraceSink(nullptr);
-        engine::setResourceRoot(".");
+        engine::setResourceRoot(previousRoot);
         audio().reset();
     }
     static engine::AudioEngine& audio() { return engine::AudioEngine::instance(); }
 
     std::shared_ptr<RecordingAudio> backend = std::make_shared<RecordingAudio>();
     CapturedTrace trace;
+    std::string previousRoot;
 };
 
 constexpr const char* kMusic = "DapplewickBG_sound 896.mp3";
