@@ -1,0 +1,139 @@
+// The script parser: what each command becomes, and the FILE:LINE message of a bad line.
+
+#include <gtest/gtest.h>
+
+#include "host/Script.h"
+
+namespace {
+
+using Kind = host::ScriptCommand::Kind;
+
+host::Script parseOk(const std::string& text) {
+    host::Script script;
+    std::string error;
+    EXPECT_TRUE(host::parseScript(text, "s.txt", script, error)) << error;
+    return script;
+}
+
+TEST(Script, CommandsAndTheirValues) {
+    const host::Script s = parseOk(
+        "# a comment line\n"
+        "\n"
+        "wait 1.5   # ninety frames\n"
+        "frames 7\n"
+        "\t tap 10.5 -3\n"
+        "down 1 2\n"
+        "move 3 4\n"
+        "up 5 6\n"
+        "tilt 0.25 -1e-1\n"
+        "tilt off\n"
+        "background\n"
+        "foreground\n"
+        "dismiss\n"
+        "state\n"
+        "screenshot  shots/main menu.png  \n"
+        "quit");
+    ASSERT_EQ(s.commands.size(), 14u);
+    const Kind kinds[] = {Kind::Wait, Kind::Frames, Kind::Tap, Kind::Down, Kind::Move, Kind::Up, Kind::Tilt,
+                          Kind::TiltOff, Kind::Background, Kind::Foreground, Kind::Dismiss, Kind::State,
+                          Kind::Screenshot, Kind::Quit};
+    for (std::size_t i = 0; i < s.commands.size(); ++i) EXPECT_EQ(s.commands[i].kind, kinds[i]) << i;
+    EXPECT_EQ(s.commands[0].frames, 90u);
+    EXPECT_EQ(s.commands[0].seconds, 1.5);
+    EXPECT_EQ(s.commands[0].line, 3);
+    EXPECT_EQ(s.commands[1].frames, 7u);
+    EXPECT_EQ(s.commands[2].x, 10.5);
+    EXPECT_EQ(s.commands[2].y, -3);
+    EXPECT_EQ(s.commands[6].x, 0.25);
+    EXPECT_EQ(s.commands[6].y, -0.1);
+    EXPECT_EQ(s.commands[12].file, "shots/main menu.png");
+    EXPECT_EQ(s.commands[13].line, 16);
+    EXPECT_TRUE(s.hasScreenshot());
+}
+
+TEST(Script, WaitRoundsToWholeFrames) {
+    struct Case {
+        const char* seconds;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {{"0", 0}, {"0.0", 0}, {"0.008", 0}, {"0.01", 1}, {"1", 60}, {".5", 30}, {"2.5e1", 1500},
+                          {"0.025", 2}, {"10", 600}};
+    for (const Case& c : cases) {
+        const host::Script s = parseOk(std::string("wait ") + c.seconds + "\n");
+        ASSERT_EQ(s.commands.size(), 1u) << c.seconds;
+        EXPECT_EQ(s.commands[0].frames, c.frames) << c.seconds;
+    }
+}
+
+TEST(Script, EmptyAndCommentOnlyScriptsHaveNoCommands) {
+    EXPECT_TRUE(parseOk("").commands.empty());
+    EXPECT_TRUE(parseOk("# nothing\n\n   \n#\n").commands.empty());
+}
+
+TEST(Script, WindowsLineEndings) {
+    const host::Script s = parseOk("wait 1\r\nstate\r\n");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[1].kind, Kind::State);
+}
+
+TEST(Script, BadLinesSayFileLineExpectedAndGot) {
+    const std::string command =
+        "a command (wait, frames, tap, down, move, up, tilt, background, foreground, dismiss, state, screenshot, quit)";
+    const std::string seconds = "game seconds after 'wait' (a non-negative decimal, e.g. 1.5)";
+    struct Case {
+        const char* text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wait\n", "s.txt:1: expected " + seconds + ", got the end of the line"},
+        {"wait -1\n", "s.txt:1: expected " + seconds + ", got '-1'"},
+        {"wait -0\n", "s.txt:1: expected " + seconds + ", got '-0'"},
+        {"wait inf\n", "s.txt:1: expected " + seconds + ", got 'inf'"},
+        {"wait nan\n", "s.txt:1: expected " + seconds + ", got 'nan'"},
+        {"wait 0x10\n", "s.txt:1: expected " + seconds + ", got '0x10'"},
+        {"wait +1\n", "s.txt:1: expected " + seconds + ", got '+1'"},
+        {"wait 1e400\n", "s.txt:1: expected " + seconds + ", got '1e400'"},
+        {"wait 1s\n", "s.txt:1: expected " + seconds + ", got '1s'"},
+        {"wait 1 2\n", "s.txt:1: expected the end of the line after 'wait', got '2'"},
+        {"frames 1.5\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer), got '1.5'"},
+        {"frames -3\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer), got '-3'"},
+        {"tap\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got the end of the line"},
+        {"tap 1\n", "s.txt:1: expected the y of the tap in window pixels (a decimal), got the end of the line"},
+        {"tap one 2\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got 'one'"},
+        {"tap 1 2 3\n", "s.txt:1: expected the end of the line after 'tap', got '3'"},
+        {"tap 1,2\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got '1,2'"},
+        {"move 1 2\n", "s.txt:1: expected 'down' before 'move' (no touch is down), got 'move'"},
+        {"up 1 2\n", "s.txt:1: expected 'down' before 'up' (no touch is down), got 'up'"},
+        {"down 1 2\nup 1 2\nup 1 2\n", "s.txt:3: expected 'down' before 'up' (no touch is down), got 'up'"},
+        {"down 1 2\nwait 1\ndown 3 4\n",
+         "s.txt:3: expected 'up' or 'move' (the touch from line 1 is still down), got 'down'"},
+        {"down 1\n", "s.txt:1: expected the y of the touch in window pixels (a decimal), got the end of the line"},
+        {"tilt\n", "s.txt:1: expected 'off' or the x acceleration after 'tilt' (a decimal, in g), got the end of the line"},
+        {"tilt 0.5\n", "s.txt:1: expected the y acceleration after 'tilt' (a decimal, in g), got the end of the line"},
+        {"tilt on\n", "s.txt:1: expected 'off' or the x acceleration after 'tilt' (a decimal, in g), got 'on'"},
+        {"tilt off now\n", "s.txt:1: expected the end of the line after 'tilt', got 'now'"},
+        {"state now\n", "s.txt:1: expected the end of the line after 'state', got 'now'"},
+        {"quit 0\n", "s.txt:1: expected the end of the line after 'quit', got '0'"},
+        {"screenshot\n", "s.txt:1: expected a file name after 'screenshot', got the end of the line"},
+        {"screenshot   # where?\n", "s.txt:1: expected a file name after 'screenshot', got the end of the line"},
+        {"Wait 1\n", "s.txt:1: expected " + command + ", got 'Wait'"},
+        {"# header\n\nwait 1\njump 3\nwait 1\n", "s.txt:4: expected " + command + ", got 'jump'"},
+    };
+    for (const Case& c : cases) {
+        host::Script script;
+        script.commands.resize(5);
+        std::string error;
+        EXPECT_FALSE(host::parseScript(c.text, "s.txt", script, error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+        EXPECT_EQ(script.commands.size(), 5u) << "a failed parse leaves its output alone: " << c.text;
+    }
+}
+
+TEST(Script, UnreadableFileNamesTheOption) {
+    host::Script script;
+    std::string error;
+    EXPECT_FALSE(host::loadScript("/nonexistent/folder/s.script", script, error));
+    EXPECT_EQ(error, "--script: cannot read '/nonexistent/folder/s.script': No such file or directory");
+}
+
+}  // namespace
