@@ -341,3 +341,15 @@ std::vector<LeaderboardEntry> localLeaderboard() {
 }
 
 }  // namespace host
+
+// LeakSanitizer asks for this when the process starts. The JVM keeps its start-up allocations
+// for the life of the process, some owned by objects on the Java heap, which LSan does not
+// scan; without these every sanitized run that embeds the VM (the game, its tests) would end
+// in a leak report.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\n"
+           "leak:libjli.so\n"
+           "leak:libjava.so\n"
+           "leak:libzip.so\n"
+           "leak:libz.so\n";
+}
