@@ -8,7 +8,9 @@
 // "jClass Located?", "What---", "mID: %d", "Finish", each operation leaving out its own set).
 // A thread that is not attached to the VM is attached for the call and detached afterwards.
 // A Java exception raised by a lookup or by the Java method is cleared and logged, never left
-// pending. Without a Java VM each operation logs one line saying so and calls nothing.
+// pending. When the class cannot be found no method is looked up: after the status lines come
+// the exception, "jClass not found: <class>" and "Finish". A missing method logs "mID: 0" and
+// calls nothing. Without a Java VM each operation logs one line saying so and calls nothing.
 //
 // Never instantiated.
 
