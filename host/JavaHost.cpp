@@ -243,6 +243,8 @@ bool createOrFindVm(const std::string& classpath, JavaVM*& vm, JNIEnv*& env) {
         {const_cast<char*>("-Xrs"), nullptr},
         // Fast start: the activity's methods are tiny and seldom called.
         {const_cast<char*>("-XX:TieredStopAtLevel=1"), nullptr},
+        // VM warnings go to stderr: stdout may be the trace ("--trace -").
+        {const_cast<char*>("-XX:+DisplayVMOutputToStderr"), nullptr},
         // No hsperfdata file in /tmp for every run.
         {const_cast<char*>("-XX:-UsePerfData"), nullptr},
         {const_cast<char*>("-Djava.awt.headless=true"), nullptr},
