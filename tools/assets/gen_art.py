@@ -862,7 +862,7 @@ RIFLES = [
          stock=("#8a9a5a", "#55652e", "#2a3512"), metal=("#525c66", "#1e2329"), scope_len=170,
          mag=False, bipod=False, brake=True, supp=False, rail=False, thumbhole=True),
     dict(name="MARKSMAN", kind="SEMI-AUTO DMR", delay="0.6 s", rate=3,
-         stock=("#4b535c", "#2a3037", "#0e1115"), metal=("#6a7580", "#22282e"), scope_len=150,
+         stock=("#7d8894", "#48525c", "#1c2127"), metal=("#7a8590", "#2a3036"), scope_len=150,
          mag=True, bipod=True, brake=False, supp=False, rail=True, thumbhole=False),
     dict(name="VIPER", kind="TACTICAL SNIPER", delay="0.3 s", rate=4,
          stock=("#d6bd8a", "#a0854f", "#5a4520"), metal=("#3b4148", "#101316"), scope_len=185,
@@ -970,7 +970,9 @@ def shop_card(w, h, idx):
     body.append(text(70, 53, r["name"], name_size, WHITE, "start", stroke=NAVY_DD, sw=5, spacing=2))
     body.append(text(72, 74, r["kind"], 13, TEXT_SOFT, "start", spacing=1.5, opacity=0.85))
     rd, rb = rifle_svg(r, "r")
-    defs += rd
+    defs += rd + rad("spot", [(0, "#8fd8ff", 0.32), (1, "#8fd8ff", 0)], 0.5, 0.5, 0.5)
+    # a soft light behind the rifle so dark finishes stand out from the card
+    body.append('<ellipse cx="250" cy="152" rx="250" ry="62" fill="url(#spot)"/>')
     body.append(f'<g transform="translate(28 150) scale(1.0)">{rb}</g>')
     # Right-hand panel: fire delay, rate of fire, call to action.
     px = 488

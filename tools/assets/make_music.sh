@@ -8,6 +8,9 @@
 # and the overhang (the ring-out of the last notes, the tail of the sea noise) is mixed back
 # onto the start. The sea noise fades out over the overhang and in over the first 6 s, so
 # the two halves cross-fade. Chords change every 6 s at 80 beats a minute (8 bars of 4/4).
+# lame keeps 44.1 kHz (left alone, -V 7 drops to 32 kHz and the decoded loop comes out a
+# few hundred samples short), and its LAME header lets the decoder trim the encoder delay
+# and padding, so the file decodes to exactly 24 s.
 set -euo pipefail
 
 out=${1:?usage: make_music.sh OUTPUT.mp3}
@@ -95,4 +98,4 @@ done
 "$SOX" -R -V1 -m "$work/body.wav" "$work/tail.wav" "$work/loop.wav" trim 0 "$LOOP"
 "$SOX" -R -V1 "$work/loop.wav" "$work/final.wav" gain -n -4
 
-"$LAME" --quiet --noreplaygain -m j -V 7 -q 2 "$work/final.wav" "$out"
+"$LAME" --quiet --noreplaygain -m j -V 7 --resample 44.1 -q 2 "$work/final.wav" "$out"

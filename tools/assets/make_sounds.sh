@@ -27,7 +27,7 @@ mix() { local outf=${*: -1}; local n=$(($# - 1)); "$SOX" -R -V1 -m "${@:1:$n}" "
 # Final level: peak at -1 dBFS.
 finish() { "$SOX" -R -V1 "$1" "$2" gain -n -1; }
 # Effects are mono; the music is stereo and uses its own settings.
-encode_effect() { "$LAME" --quiet --noreplaygain -m m -b 96 -q 2 "$1" "$out"; }
+encode_effect() { "$LAME" --quiet --noreplaygain -m m -b 96 --resample 44.1 -q 2 "$1" "$out"; }
 
 case "$name" in
 buttonclick12.mp3)

@@ -3,10 +3,10 @@
 
     preview.py ASSET_DIR OUT_DIR
 
-Writes OUT_DIR/hunt.png, menu.png, shop.png, result.png (1024 x 768, laid out with the
-game's design coordinates: origin bottom left, sprites centred on their position) and
-OUT_DIR/sheet.png, every picture of the pack on one grey sheet. Nothing here is part of
-the game; it only shows how the pictures read together.
+Writes OUT_DIR/hunt.png (aimed at the centre), hunt_low.png (aimed low left), menu.png,
+shop.png, result.png and result_lost.png, each 1024 x 768 and laid out in the game's design
+coordinates (origin bottom left, sprites centred on their position). Nothing here is part
+of the game; it only shows how the pictures read together.
 """
 
 import os
@@ -46,7 +46,8 @@ def label(canvas, text, x, y, size):
     draw.text((x - w / 2, top), text, font=font, fill=(255, 255, 255, 255))
 
 
-def hunt(d):
+def hunt(d, aim=(512, 384)):
+    """The hunt with the aim point at `aim`: the sea is panned the opposite way."""
     c = Image.new("RGBA", (W, H), "black")
     sea = load(d, "BG_Play_Are_1_1-ipad.jpg")
     # sharks live in the sea picture's own coordinates
@@ -55,7 +56,7 @@ def hunt(d):
     put(sea, load(d, "Fish_1_6-ipad.png"), 820, 180, scale=0.7, opacity=180 / 255)
     put(sea, load(d, "Fish_1_1-ipad.png"), 140, 110)
     put(sea, load(d, "BG_Stable_PlayArea_1_1.png"), 512, 384)
-    put(c, sea, 512, 384)
+    put(c, sea, 512 + (512 - aim[0]), 384 + (384 - aim[1]))
     put(c, load(d, "Scope_1_2-ipad.png"), 512, 384)
     put(c, load(d, "D_Blood.png"), 512, 384, opacity=0.0)
     put(c, load(d, "Target_1_1-ipad.png"), 165, 695)
@@ -113,6 +114,7 @@ def main():
     d, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     hunt(d).convert("RGB").save(os.path.join(out, "hunt.png"))
+    hunt(d, (300, 110)).convert("RGB").save(os.path.join(out, "hunt_low.png"))
     menu(d).convert("RGB").save(os.path.join(out, "menu.png"))
     shop(d).convert("RGB").save(os.path.join(out, "shop.png"))
     result(d).convert("RGB").save(os.path.join(out, "result.png"))
