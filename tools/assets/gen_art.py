@@ -409,7 +409,7 @@ def text_button(w, h, label, scheme, icon=None, icon_side="left"):
             + lin("face", [(0, light), (0.5, mid), (1, dark)])
             + lin("gloss", [(0, WHITE, 0.55), (1, WHITE, 0.05)])
             + lin("rim", [(0, ink), (1, "#000000")]))
-    body = [f'<g filter="url(#sh)">',
+    body = ['<g filter="url(#sh)">',
             rrect(pad, pad, bw, bh, r, "url(#rim)"),
             rrect(pad + 2.5, pad + 2.5, bw - 5, bh - 5, r - 2.5, "url(#face)"),
             "</g>",
@@ -440,7 +440,7 @@ def text_button(w, h, label, scheme, icon=None, icon_side="left"):
     return svg(w, h, "".join(body), defs)
 
 
-def round_button(size, inner, scheme="navy", caption=None):
+def round_button(size, inner, scheme="navy"):
     light, mid, dark, ink = SCHEMES[scheme]
     c = size / 2
     r = c - 3.5
@@ -448,13 +448,11 @@ def round_button(size, inner, scheme="navy", caption=None):
             + lin("rim", [(0, GOLD_L), (0.5, GOLD), (1, GOLD_D)])
             + rad("face", [(0, light), (0.6, mid), (1, dark)], 0.5, 0.35, 0.75)
             + lin("gloss", [(0, WHITE, 0.5), (1, WHITE, 0)]))
-    body = [f'<g filter="url(#sh)">', circle(c, c - 1, r, "url(#rim)"),
+    body = ['<g filter="url(#sh)">', circle(c, c - 1, r, "url(#rim)"),
             circle(c, c - 1, r - 1.2, "none", f' stroke="{GOLD_DD}" stroke-width="1.2"'), "</g>",
             circle(c, c - 1, r * 0.86, "url(#face)"),
             f'<ellipse cx="{f(c)}" cy="{f(c - 1 - r * 0.42)}" rx="{f(r * 0.62)}" ry="{f(r * 0.36)}" fill="url(#gloss)"/>',
             inner(c, c - 1, r * 0.86)]
-    if caption:
-        body.append(caption(c, c - 1, r))
     return svg(size, size, "".join(body), defs)
 
 
@@ -542,7 +540,7 @@ def hud_plate(w, h, caption, icon):
             + lin("well", [(0, "#020b14", 0.85), (1, "#062036", 0.75)])
             + lin("edge", [(0, GOLD_L), (0.5, GOLD), (1, GOLD_D)]))
     cap_h = 25
-    body = [f'<g filter="url(#sh)">', rrect(2, 2, w - 4, h - 6, 15, "url(#edge)"), "</g>",
+    body = ['<g filter="url(#sh)">', rrect(2, 2, w - 4, h - 6, 15, "url(#edge)"), "</g>",
             rrect(4.5, 4.5, w - 9, h - 11, 12.5, "url(#bg)"),
             # caption band
             f'<path d="M4.5,{f(4.5 + 12.5)} a12.5,12.5 0 0 1 12.5,-12.5 h{f(w - 9 - 25)} a12.5,12.5 0 0 1 12.5,12.5 '
@@ -631,9 +629,7 @@ def scope(w, h):
         x1, y1 = cx + 40 * math.cos(ra), cy + 40 * math.sin(ra)
         ret.append(f'<path d="M{f(x0)},{f(y0)} L{f(x1)},{f(y1)}" stroke="{CORAL}" stroke-width="1.8"/>')
     ret.append(circle(cx, cy, 2.4, CORAL))
-    # A thin light halo keeps the reticle visible over the darkest water.
-    halo = "".join(ret).replace('stroke="#050608"', 'stroke="#050608"')
-    body.append(f'<g opacity="0.95">{halo}</g>')
+    body.append(f'<g opacity="0.95">{"".join(ret)}</g>')
     return svg(w, h, "".join(body), defs)
 
 
@@ -645,7 +641,7 @@ def fire_button(w, h):
             + rad("face", [(0, CORAL_L), (0.55, CORAL), (1, CORAL_D)], 0.5, 0.32, 0.75)
             + lin("gloss", [(0, WHITE, 0.55), (1, WHITE, 0)]))
     cy = c - 1
-    body = [f'<g filter="url(#sh)">', circle(c, cy, r, "url(#rim)"), "</g>",
+    body = ['<g filter="url(#sh)">', circle(c, cy, r, "url(#rim)"), "</g>",
             circle(c, cy, r - 7, CORAL_DD),
             circle(c, cy, r - 9, "url(#face)"),
             f'<ellipse cx="{f(c)}" cy="{f(cy - r * 0.45)}" rx="{f(r * 0.6)}" ry="{f(r * 0.32)}" fill="url(#gloss)"/>']
@@ -666,11 +662,11 @@ def bullet(w, h):
     defs = (lin("brass", [(0, "#8a5a12"), (0.3, "#f8d77a"), (0.55, "#e2a93a"), (1, "#7a4a0c")], 0, 0, 1, 0)
             + lin("tip", [(0, "#7a3413"), (0.35, "#f0a070"), (0.6, "#c8642e"), (1, "#6a2a0e")], 0, 0, 1, 0))
     body = (
-        f'<path d="M3.2,16 C3.2,9 4.8,3.5 6,0.8 C7.2,3.5 8.8,9 8.8,16 Z" fill="url(#tip)" stroke="#4a1e08" stroke-width="0.6"/>'
-        f'<path d="M2.6,15.5 H9.4 L10.6,18.5 V39.5 H1.4 V18.5 Z" fill="url(#brass)" stroke="#5a3606" stroke-width="0.6"/>'
-        f'<rect x="2" y="39.2" width="8" height="1.2" fill="#5a3606"/>'
-        f'<rect x="0.8" y="40.4" width="10.4" height="3.1" rx="0.6" fill="url(#brass)" stroke="#5a3606" stroke-width="0.6"/>'
-        f'<rect x="3.3" y="19.5" width="1.3" height="18" fill="#fff6cf" opacity="0.55"/>'
+        '<path d="M3.2,16 C3.2,9 4.8,3.5 6,0.8 C7.2,3.5 8.8,9 8.8,16 Z" fill="url(#tip)" stroke="#4a1e08" stroke-width="0.6"/>'
+        '<path d="M2.6,15.5 H9.4 L10.6,18.5 V39.5 H1.4 V18.5 Z" fill="url(#brass)" stroke="#5a3606" stroke-width="0.6"/>'
+        '<rect x="2" y="39.2" width="8" height="1.2" fill="#5a3606"/>'
+        '<rect x="0.8" y="40.4" width="10.4" height="3.1" rx="0.6" fill="url(#brass)" stroke="#5a3606" stroke-width="0.6"/>'
+        '<rect x="3.3" y="19.5" width="1.3" height="18" fill="#fff6cf" opacity="0.55"/>'
     )
     return svg(w, h, body, defs)
 
@@ -682,7 +678,7 @@ def bullet_box(w, h):
             + lin("well", [(0, "#020b14", 0.9), (1, "#072540", 0.8)])
             + lin("rl", [(0, "#2a7fb6"), (1, "#0f3f63")]))
     split = 244
-    body = [f'<g filter="url(#sh)">', rrect(2, 2, w - 4, h - 7, 16, "url(#edge)"), "</g>",
+    body = ['<g filter="url(#sh)">', rrect(2, 2, w - 4, h - 7, 16, "url(#edge)"), "</g>",
             rrect(4.5, 4.5, w - 9, h - 12, 13.5, "url(#bg)"),
             rrect(8, 12, split - 10, 64, 9, "url(#well)", f' stroke="{WHITE}" stroke-opacity="0.15" stroke-width="1"')]
     # Empty chambers under the bullet icons (the game draws a bullet at x = 18 + 15 k).
@@ -718,7 +714,7 @@ def compass_dial(w, h):
             + lin("rim", [(0, GOLD_L), (0.5, GOLD), (1, GOLD_D)])
             + rad("face", [(0, "#1f6a9c"), (0.7, NAVY), (1, NAVY_D)], 0.5, 0.4, 0.7))
     R = c - 4
-    body = [f'<g filter="url(#sh)">', circle(c, c, R, "url(#rim)"), "</g>",
+    body = ['<g filter="url(#sh)">', circle(c, c, R, "url(#rim)"), "</g>",
             circle(c, c, R - 6, "url(#face)"),
             circle(c, c, R - 6, "none", f' stroke="{GOLD_DD}" stroke-width="1.5"')]
     for a in range(0, 360, 15):
@@ -743,7 +739,7 @@ def compass_needle(w, h):
     defs = (shadow_filter("sh", 1, 2, 1.5, 0.5)
             + lin("n", [(0, CORAL_L), (1, CORAL_D)], 0, 0, 1, 0)
             + lin("s", [(0, WHITE), (1, "#9fb3c2")], 0, 0, 1, 0))
-    body = [f'<g filter="url(#sh)">',
+    body = ['<g filter="url(#sh)">',
             f'<polygon points="{pts([(c, c - L), (c + W, c), (c - W, c)])}" fill="url(#n)" stroke="{CORAL_DD}" stroke-width="1"/>',
             f'<polygon points="{pts([(c, c + L), (c + W, c), (c - W, c)])}" fill="url(#s)" stroke="#40505c" stroke-width="1"/>',
             f'<path d="M{c},{c - L} L{c},{c + L}" stroke="#000" stroke-opacity="0.18" stroke-width="1"/>',
@@ -799,7 +795,7 @@ def stopwatch(w, h):
     defs = (shadow_filter("sh", 0, 2, 2.5, 0.5)
             + lin("rim", [(0, GOLD_L), (0.5, GOLD), (1, GOLD_D)])
             + rad("face", [(0, WHITE), (0.8, "#e6f4fb"), (1, "#b9d3e2")], 0.45, 0.4, 0.6))
-    body = [f'<g filter="url(#sh)">',
+    body = ['<g filter="url(#sh)">',
             rrect(cx - 9, cy - R - 16, 18, 10, 3, "url(#rim)", f' stroke="{GOLD_DD}" stroke-width="1.2"'),
             rrect(cx - 4, cy - R - 8, 8, 8, 1, GOLD_D),
             f'<g transform="rotate(45 {f(cx)} {f(cy)})">' +
@@ -835,7 +831,7 @@ def badge(w, h, label, scheme):
     top, bot = 12, h - 20
     inset = 46
     fold = 12
-    body = [f'<g filter="url(#sh)">',
+    body = ['<g filter="url(#sh)">',
             # ribbon tails behind the band
             f'<polygon points="{pts([(4, top + 16), (inset + 6, top + 16), (inset + 6, bot + 10), (4, bot + 10), (22, (top + bot) / 2 + 13)])}" fill="url(#tail)"/>',
             f'<polygon points="{pts([(w - 4, top + 16), (w - inset - 6, top + 16), (w - inset - 6, bot + 10), (w - 4, bot + 10), (w - 22, (top + bot) / 2 + 13)])}" fill="url(#tail)"/>',
@@ -895,12 +891,12 @@ def rifle_svg(r, uid):
     o.append(f'<path d="{stock}" fill="url(#{uid}st)" fill-rule="evenodd"{line}/>')
     if not r["rail"]:
         o.append('<path d="M0,-8 C24,-11 52,-12 74,-8" fill="none" stroke="#fff" stroke-opacity="0.25" stroke-width="2"/>')
-        o.append(f'<rect x="-2" y="-13" width="6" height="50" rx="2" fill="#111417"/>')  # butt pad
+        o.append('<rect x="-2" y="-13" width="6" height="50" rx="2" fill="#111417"/>')  # butt pad
     else:
         # a skeleton stock: cheek rest and butt
-        o.append(f'<rect x="-2" y="-15" width="7" height="47" rx="2" fill="#111417"/>')
+        o.append('<rect x="-2" y="-15" width="7" height="47" rx="2" fill="#111417"/>')
         o.append(f'<rect x="14" y="-26" width="44" height="6" rx="2" fill="url(#{uid}mt)"{line}/>')
-        o.append(f'<rect x="26" y="-22" width="4" height="6" fill="#111417"/><rect x="44" y="-22" width="4" height="6" fill="#111417"/>')
+        o.append('<rect x="26" y="-22" width="4" height="6" fill="#111417"/><rect x="44" y="-22" width="4" height="6" fill="#111417"/>')
     # Receiver.
     o.append(f'<rect x="112" y="-14" width="92" height="16" rx="3" fill="url(#{uid}mt)"{line}/>')
     # Barrel.
@@ -929,7 +925,7 @@ def rifle_svg(r, uid):
         o.append('<path d="M190,-6 L182,12" stroke="#1a1f24" stroke-width="4" stroke-linecap="round"/>')
         o.append(circle(181, 14, 5.5, f"url(#{uid}mt)", ' stroke="#05080b" stroke-width="1.4"'))
     else:
-        o.append(f'<rect x="126" y="-9" width="18" height="5" rx="1.5" fill="#0b0d10"/>')
+        o.append('<rect x="126" y="-9" width="18" height="5" rx="1.5" fill="#0b0d10"/>')
     # Scope.
     L = r["scope_len"]
     x0 = 120
@@ -960,7 +956,7 @@ def shop_card(w, h, idx):
             + lin("panel", [(0, "#041726", 0.85), (1, "#052038", 0.7)])
             + lin("pill", [(0, GOLD_L), (0.5, GOLD), (1, GOLD_D)])
             + lin("shine", [(0, WHITE, 0.14), (1, WHITE, 0)], 0, 0, 1, 1))
-    body = [f'<g filter="url(#sh)">', rrect(4, 4, w - 8, h - 12, 22, "url(#edge)"), "</g>",
+    body = ['<g filter="url(#sh)">', rrect(4, 4, w - 8, h - 12, 22, "url(#edge)"), "</g>",
             rrect(7.5, 7.5, w - 15, h - 19, 18.5, "url(#card)"),
             f'<path d="M26,7.5 H{w * 0.45} L{w * 0.3},{h - 11.5} H7.5 V26 Z" fill="url(#shine)"/>']
     # Gun number and name.
@@ -1087,7 +1083,7 @@ def result_shark(w, h):
     defs += sd + lin("plate", [(0, "#15527f", 0.96), (1, NAVY_D, 0.96)]) + lin("edge", [(0, GOLD_L), (1, GOLD_D)])
     body = [f'<g filter="url(#sh)" transform="translate(6 132) rotate(-3)">{sb}</g>']
     px, py, pw, ph = 160, 18, 132, 88
-    body.append(f'<g filter="url(#sh)">' + rrect(px, py, pw, ph, 16, "url(#edge)") + "</g>")
+    body.append('<g filter="url(#sh)">' + rrect(px, py, pw, ph, 16, "url(#edge)") + "</g>")
     body.append(rrect(px + 3, py + 3, pw - 6, ph - 6, 13, "url(#plate)"))
     body.append(text(px + pw / 2, py + 79, "HUNTED", 12, GOLD_L, spacing=2))
     return svg(w, h, "".join(body), defs)
@@ -1288,7 +1284,7 @@ def shop_bg(w, h):
     body.append(f'<rect x="0" y="30" width="{w}" height="78" fill="url(#bar)"/>')
     body.append(f'<path d="M{w * 0.2},30 H{w * 0.8} M{w * 0.2},108 H{w * 0.8}" stroke="{GOLD}" stroke-opacity="0.55" stroke-width="2"/>')
     t = "CHOOSE YOUR RIFLE"
-    body.append(f'<g filter="url(#sh)">' + text(w / 2, 84, t, fit(t, w * 0.52, 40, 2), GOLD_L, stroke=NAVY_DD, sw=5, spacing=2) + "</g>")
+    body.append('<g filter="url(#sh)">' + text(w / 2, 84, t, fit(t, w * 0.52, 40, 2), GOLD_L, stroke=NAVY_DD, sw=5, spacing=2) + "</g>")
     body.append(text(w / 2, 146, "TAP A RIFLE TO START THE HUNT", 20, WHITE, spacing=1.5, opacity=0.92))
     body.append(text(w / 2, 172, "drag up or down beside the rifles to see them all", 15, TEXT_SOFT, opacity=0.7))
     # scroll hints in both margins
@@ -1354,10 +1350,6 @@ def result_bg(w, h):
 
 
 # ---------------------------------------------------------------- the table of pictures
-def gc_caption(c, cy, r):
-    return ""
-
-
 PICTURES = {
     "BG_Splash_1_1-ipad": splash_bg,
     "i_BG_Splash_1_1-hd": splash_bg,

@@ -5,8 +5,9 @@
 
 Writes OUT_DIR/hunt.png (aimed at the centre), hunt_low.png (aimed low left), menu.png,
 shop.png, result.png and result_lost.png, each 1024 x 768 and laid out in the game's design
-coordinates (origin bottom left, sprites centred on their position). Nothing here is part
-of the game; it only shows how the pictures read together.
+coordinates (origin bottom left, sprites centred on their position), and sheet.png, every
+picture of the pack on one grey contact sheet. Nothing here is part of the game; it only
+shows how the pictures read together.
 """
 
 import os
@@ -110,6 +111,22 @@ def result(d, won=True):
     return c
 
 
+def sheet(d, cell=(224, 170), cols=8):
+    names = sorted(n for n in os.listdir(d) if n.endswith((".png", ".jpg")))
+    rows = (len(names) + cols - 1) // cols
+    font = ImageFont.truetype(FONT.replace("-Bold", ""), 11)
+    c = Image.new("RGBA", (cols * cell[0], rows * cell[1]), (122, 127, 134, 255))
+    draw = ImageDraw.Draw(c)
+    for i, n in enumerate(names):
+        img = load(d, n)
+        img.thumbnail((cell[0] - 8, cell[1] - 22), Image.LANCZOS)
+        x, y = (i % cols) * cell[0], (i // cols) * cell[1]
+        c.alpha_composite(img, (x + (cell[0] - img.width) // 2, y + 4 + (cell[1] - 22 - img.height) // 2))
+        label_w = draw.textlength(n, font=font)
+        draw.text((x + (cell[0] - label_w) / 2, y + cell[1] - 16), n, font=font, fill=(20, 24, 28, 255))
+    return c
+
+
 def main():
     d, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
@@ -119,6 +136,7 @@ def main():
     shop(d).convert("RGB").save(os.path.join(out, "shop.png"))
     result(d).convert("RGB").save(os.path.join(out, "result.png"))
     result(d, False).convert("RGB").save(os.path.join(out, "result_lost.png"))
+    sheet(d).convert("RGB").save(os.path.join(out, "sheet.png"))
     return 0
 
 
