@@ -77,12 +77,22 @@ private:
     bool open_ = false;
 };
 
-std::shared_ptr<GatedRenderer> makeOffscreenRenderer() {
+// One per process: the engine keeps an installed renderer for good, so a later run in the same
+// process (tests) finds and reuses it.
+std::shared_ptr<GatedRenderer>& offscreenRenderer() {
+    static std::shared_ptr<GatedRenderer> renderer;
 #if PELAGOR_HAVE_SDL
-    std::shared_ptr<engine::RenderBackend> inner(sdl::createOffscreenRenderer());
-    if (inner) return std::make_shared<GatedRenderer>(std::move(inner));
+    if (!renderer && !engine::hasRenderBackend()) {
+        std::shared_ptr<engine::RenderBackend> inner(sdl::createOffscreenRenderer());
+        if (inner) {
+            renderer = std::make_shared<GatedRenderer>(std::move(inner));
+            engine::PlatformBackends backends;
+            backends.renderer = renderer;
+            engine::installPlatform(backends);
+        }
+    }
 #endif
-    return nullptr;
+    return renderer;
 }
 
 // ---- Store ----------------------------------------------------------------------------------
@@ -93,8 +103,7 @@ std::shared_ptr<engine::Store> openStore(const std::string& path, std::string& e
     }
     if (!makeParentDir(path, error)) return nullptr;
 #if PELAGOR_HAVE_SQLITE
-    std::shared_ptr<engine::Store> store(sqlite::openSqliteStore(path, error));
-    return store;
+    return platform::SqliteStore::open(path, error);
 #else
     error = "this build has no SQLite store";
     return nullptr;
@@ -209,6 +218,8 @@ int Run::start() {
         return 1;
     }
     platformOpen_ = true;
+    // Ready before the first frame, so the frame before the first `screenshot` gets drawn.
+    if (headless_ && script_.hasScreenshot()) offscreen_ = offscreenRenderer();
 
     if (setup_.startJava) {
         const std::string classpath =
@@ -389,15 +400,12 @@ void Run::traceState() {
 }
 
 void Run::screenshot(const std::string& file) {
-    if (headless_ && !offscreen_ && !engine::hasRenderBackend()) {
-        offscreen_ = makeOffscreenRenderer();
-        if (!offscreen_) {
+    if (headless_ && !offscreen_) {
+        offscreen_ = offscreenRenderer();
+        if (!offscreen_ && !engine::hasRenderBackend()) {
             warn("host: screenshot '" + file + "': screenshot needs the renderer, and this build has none");
             return;
         }
-        engine::PlatformBackends backends;
-        backends.renderer = offscreen_;
-        engine::installPlatform(backends);
     }
     std::string error;
     if (!engine::renderBackend().saveScreenshot(file, error)) warn("host: screenshot '" + file + "': " + error);
