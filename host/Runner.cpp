@@ -300,11 +300,16 @@ void Run::loop() {
             break;
         }
 
-        if (tilt_ && engine::Device::isAccelerometerEnabled())
-            events->queueAcceleration(engine::Acceleration{tiltX_, tiltY_, 0, seconds_});
+        bool autoplayTilts = false;
 #if PELAGOR_HAVE_AUTOPLAY
-        if (autoplay_) autoplay_->beforeFrame();
+        if (autoplay_) {
+            autoplay_->beforeFrame();
+            autoplayTilts = autoplay_->drivesTilt();
+        }
 #endif
+        // While the autoplayer aims, the script's tilt stands aside so the two do not fight.
+        if (tilt_ && !autoplayTilts && engine::Device::isAccelerometerEnabled())
+            events->queueAcceleration(engine::Acceleration{tiltX_, tiltY_, 0, seconds_});
 
         const float dt = platform_.nextFrameDelta();
         ++frame_;

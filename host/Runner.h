@@ -11,8 +11,8 @@
 //
 // Each frame: pump the platform's events; queue the end of last frame's taps; run the script
 // commands that are due (a `wait`/`frames` runs that many frames before the next command);
-// queue one tilt reading when tilt is on and the device accelerometer is on; autoplay; the
-// director's mainLoop with the platform's delta; the platform's endFrame.
+// autoplay; one tilt reading when tilt is on, the device accelerometer is on and autoplay is
+// not aiming; the director's mainLoop with the platform's delta; the platform's endFrame.
 //
 // The clock of the trace: `f` counts the host's frames (1 during the first frame, so an event
 // written after `wait 1` has f = 60), `t` is f / 60 headless and the sum of the frame deltas
