@@ -1,0 +1,238 @@
+// Firing, hits and reloading in the levelled hunt, in-process.
+
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "game/hunt/Screen1.h"
+#include "tests/game/HuntTestFixture.h"
+
+using engine::Vec2;
+
+namespace {
+
+class HuntFiringTest : public hunt_test::HuntTest {
+protected:
+    void SetUp() override {
+        HuntTest::SetUp();
+        GunNo = 2;
+        FireDelay = 0.3f;
+        store->setInt("CCC_Bullet1", 15);
+        hunt = open<Screen1>(1);
+        stepSeconds(1.2);
+        // Keep the water to the sharks a test puts there.
+        hunt->unschedule("AddFishesLeft");
+        hunt->unschedule("AddFishesRight");
+        clearCaptured();
+    }
+
+    // Puts `fish` where its 5 x 5 test box sits in the middle of the hit zone. Set before a
+    // touch is queued, it holds when the touch is handled (input comes before the actions).
+    void putOnZone(engine::Sprite* fish, Vec2 offset = {}) {
+        const Vec2 zone = hunt->HitBox->position();
+        fish->setPosition(hunt->Background->convertToNodeSpace(Vec2(zone.x - 2.5f, zone.y - 2.5f) + offset));
+    }
+    void putAway(engine::Sprite* fish) { fish->setPosition(0, 100); }
+
+    // A phase-two wave from the left: a kind-1 shark, then a kind-2 shark.
+    void addTwoSharks() {
+        const int saved = hunt->TimeLeft;
+        hunt->TimeLeft = hunt->PhaseTwoTime - 1;
+        hunt->AddFishesLeft();
+        hunt->unschedule("AddFishesRight");
+        hunt->TimeLeft = saved;
+    }
+
+    void fire() { tap(hunt->ShootButton->position()); }
+    void waitOutLock() { stepSeconds(FireDelay + 0.05); }
+    int bullets() { return engine::store().getInt("CCC_Bullet1"); }
+    int childrenAtDepth4() const {
+        int n = 0;
+        for (const engine::Node* child : hunt->children())
+            if (child->localZOrder() == 4) ++n;
+        return n;
+    }
+
+    Screen1* hunt = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HuntFiringTest, TheLastBulletMissesAndTheEmptyGunClicks) {
+    store->setInt("CCC_Bullet1", 1);
+    putAway(hunt->Fishes[0]);
+    fire();
+    EXPECT_EQ(bullets(), 0);
+    EXPECT_EQ(BulletVal, 0);
+    EXPECT_TRUE(loggedLine("Bullet Value: 0"));
+    EXPECT_EQ(effects(), (std::vector<std::string>{"snipershot.mp3", "Empty GUN.mp3"}));
+    EXPECT_FALSE(loggedLine("Capture   !!!!"));
+    EXPECT_EQ(childrenAtDepth4(), 0);
+    EXPECT_FALSE(hunt->TouchListener->isEnabled());
+    EXPECT_GT(hunt->ScopeSight->numberOfRunningActions(), 0u);
+    for (const engine::Sprite* icon : hunt->BulletList) EXPECT_FALSE(icon->isVisible());
+}
+
+TEST_F(HuntFiringTest, TheLastBulletHitsAndTheGunStaysQuiet) {
+    store->setInt("CCC_Bullet1", 1);
+    engine::Sprite* fish = hunt->Fishes[0];
+    putOnZone(fish);
+    touchDown(hunt->ShootButton->position());
+    step();
+    EXPECT_EQ(effects(), std::vector<std::string>{"snipershot.mp3"});
+    EXPECT_EQ(Hunt, 1);
+    EXPECT_TRUE(loggedLine("Capture   !!!!"));
+    EXPECT_EQ(bullets(), 0);
+    // Blood and the falling bullet, both on the hit zone at depth 4.
+    ASSERT_EQ(childrenAtDepth4(), 2);
+    const Vec2 zone = hunt->HitBox->position();
+    for (const engine::Node* child : hunt->children()) {
+        if (child->localZOrder() == 4) {
+            EXPECT_EQ(child->position(), zone);
+        }
+    }
+    stepSeconds(0.15);
+    EXPECT_EQ(childrenAtDepth4(), 1);  // the blood is gone after 0.1 s
+    stepSeconds(0.9);
+    EXPECT_EQ(childrenAtDepth4(), 0);  // the bullet after 1 s
+}
+
+TEST_F(HuntFiringTest, TheFallingBulletDropsAndTurns) {
+    putOnZone(hunt->Fishes[0]);
+    touchDown(hunt->ShootButton->position());
+    step();
+    const engine::Node* bullet = nullptr;
+    for (const engine::Node* child : hunt->children())
+        if (child->localZOrder() == 4 && static_cast<const engine::Sprite*>(child)->file() == "Built_1_1-ipad.png")
+            bullet = child;
+    ASSERT_NE(bullet, nullptr);
+    step(59);
+    EXPECT_NEAR(bullet->position().y, 384 - 250 * 59.0 / 60, 0.5);
+    EXPECT_NEAR(bullet->rotation(), 180 * 59.0 / 60, 0.5);
+}
+
+TEST_F(HuntFiringTest, GunOneHasItsOwnSound) {
+    GunNo = 1;
+    fire();
+    EXPECT_EQ(effects(), std::vector<std::string>{"GunSound.mp3"});
+}
+
+TEST_F(HuntFiringTest, OfTwoSharksUnderTheZoneTheOlderIsHit) {
+    addTwoSharks();
+    ASSERT_EQ(hunt->Fishes.size(), 3u);
+    engine::Sprite* older = hunt->Fishes[1];
+    engine::Sprite* newer = hunt->Fishes[2];
+    putAway(hunt->Fishes[0]);
+    putOnZone(older);
+    putOnZone(newer, Vec2(3, 3));
+    touchDown(hunt->ShootButton->position());
+    step();
+    EXPECT_EQ(Hunt, 1);
+    EXPECT_EQ(newer->tag(), 2);
+    EXPECT_EQ(newer->numberOfRunningActions(), 2u);  // its animation and its swim only
+    EXPECT_EQ(childrenAtDepth4(), 2);
+}
+
+TEST_F(HuntFiringTest, AKindTwoSharkNeedsTwoShots) {
+    addTwoSharks();
+    engine::Sprite* big = hunt->Fishes[2];
+    ASSERT_EQ(big->tag(), 2);
+    putAway(hunt->Fishes[0]);
+    putAway(hunt->Fishes[1]);
+    putOnZone(big);
+    fire();
+    EXPECT_EQ(big->tag(), 3);
+    EXPECT_EQ(Hunt, 0);
+    EXPECT_TRUE(loggedLine("Capture   !!!!"));
+    waitOutLock();
+    // Shot again while it still blinks.
+    ASSERT_GT(big->numberOfRunningActions(), 2u);
+    putOnZone(big);
+    fire();
+    EXPECT_EQ(Hunt, 1);
+}
+
+TEST_F(HuntFiringTest, AKilledSharkLeavesFishesButFlickersToTheEnd) {
+    engine::Ref<engine::Sprite> fish(hunt->Fishes[0]);
+    putOnZone(fish.get());
+    fire();
+    stepSeconds(0.32);
+    EXPECT_TRUE(hunt->Fishes.empty());
+    EXPECT_EQ(fish->parent(), hunt->Background);
+    stepSeconds(0.28);
+    EXPECT_GT(fish->opacity(), 140);  // back up to 155 once
+    EXPECT_EQ(fish->parent(), hunt->Background);
+    // A dropped shark cannot be hit again.
+    waitOutLock();
+    putOnZone(fish.get());
+    fire();
+    EXPECT_EQ(Hunt, 1);
+}
+
+TEST_F(HuntFiringTest, TheBulletBoxReloadsOnlyAtFiveOrFewer) {
+    struct Case {
+        int bullets;
+        int after;
+        bool sound;
+    };
+    const Case cases[] = {{6, 6, false}, {15, 15, false}, {5, 15, true}, {1, 15, true}, {0, 15, true}};
+    for (const Case& c : cases) {
+        store->setInt("CCC_Bullet1", c.bullets);
+        step();  // the frame's refresh reads the magazine
+        clearCaptured();
+        tap(hunt->BulletBox->position());
+        EXPECT_EQ(bullets(), c.after) << c.bullets;
+        EXPECT_EQ(played("Reload Gun.mp3"), c.sound) << c.bullets;
+        EXPECT_TRUE(hunt->TouchListener->isEnabled()) << "a reload does not lock";
+    }
+}
+
+TEST_F(HuntFiringTest, ATouchOnBothAreasWithFiveBulletsReloadsThenFires) {
+    hunt->BulletBox->setPosition(hunt->ShootButton->position());
+    store->setInt("CCC_Bullet1", 5);
+    step();
+    clearCaptured();
+    fire();
+    EXPECT_EQ(bullets(), 14);
+    EXPECT_EQ(effects(), (std::vector<std::string>{"Reload Gun.mp3", "snipershot.mp3"}));
+}
+
+TEST_F(HuntFiringTest, TouchesDuringTheFireLockAreNotDelivered) {
+    FireDelay = 0.8f;
+    store->setInt("CCC_Bullet1", 3);
+    fire();
+    EXPECT_EQ(bullets(), 2);
+    clearCaptured();
+    stepSeconds(0.5);
+    tap(hunt->BulletBox->position());
+    tap(hunt->ShootButton->position());
+    EXPECT_TRUE(logs.empty());
+    EXPECT_TRUE(effects().empty());
+    EXPECT_EQ(bullets(), 2);
+    stepSeconds(0.3);
+    tap(hunt->BulletBox->position());
+    EXPECT_EQ(bullets(), 15);
+}
+
+TEST_F(HuntFiringTest, AMissStillCostsKicksAndLocks) {
+    putAway(hunt->Fishes[0]);
+    fire();
+    EXPECT_EQ(bullets(), 14);
+    EXPECT_EQ(childrenAtDepth4(), 0);
+    EXPECT_FALSE(hunt->TouchListener->isEnabled());
+    stepSeconds(0.05);
+    EXPECT_GT(hunt->ScopeSight->scaleX(), 1.0f);
+    stepSeconds(0.3);
+    EXPECT_FLOAT_EQ(hunt->ScopeSight->scaleX(), 1.0f);
+    EXPECT_TRUE(hunt->TouchListener->isEnabled());
+}
+
+TEST_F(HuntFiringTest, TheDisplayFollowsTheMagazineAndTheCount) {
+    store->setInt("CCC_Bullet1", 7);
+    Hunt = 3;
+    step();
+    for (const engine::Sprite* icon : hunt->BulletList) EXPECT_EQ(icon->isVisible(), icon->tag() <= 7) << icon->tag();
+    EXPECT_EQ(hunt->TargetLabel->string(), "3/6");
+    // A value outside the magazine leaves the icons as they are.
+    store->setInt("CCC_Bullet1", 40);
+    step();
+    for (const engine::Sprite* icon : hunt->BulletList) EXPECT_EQ(icon->isVisible(), icon->tag() <= 7);
+}
