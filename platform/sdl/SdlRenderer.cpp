@@ -60,11 +60,21 @@ std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     return r;
 }
 
-SdlRenderer::~SdlRenderer() {
+SdlRenderer::~SdlRenderer() { shutdown(); }
+
+void SdlRenderer::shutdown() {
     dropTextures();
     if (target_) SDL_DestroyTexture(target_);
+    target_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    overlayHook_ = nullptr;
+    inFrame_ = false;
+    haveFrame_ = false;
+    offscreen_ = false;  // an offscreen renderer would make itself a new surface
+    window_ = nullptr;
 }
 
 const char* SdlRenderer::driverName() const {
@@ -112,6 +122,7 @@ void SdlRenderer::beginFrame(engine::Size windowPixels) {
     stats_ = Stats{};
     ++frameCount_;
     inFrame_ = false;
+    if (!offscreen_ && !renderer_) return;  // shut down
     if (offscreen_) {
         if (!ensureOffscreenSurface(w, h)) return;
     } else {
@@ -139,6 +150,7 @@ void SdlRenderer::endFrame() {
     inFrame_ = false;
     haveFrame_ = true;
     evictOldText();
+    ++presented_;
     if (offscreen_) {
         SDL_RenderPresent(renderer_);  // a software renderer on a surface flushes into it
         return;

@@ -38,6 +38,9 @@ public:
     // A renderer on `window` (accelerated when available, else software). Null with a reason.
     static std::shared_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool vsync, std::string& error);
     ~SdlRenderer() override;
+    // Frees every SDL object (before the window and SDL go away); the renderer then draws
+    // nothing. The destructor does the same.
+    void shutdown();
 
     void beginFrame(engine::Size windowPixels) override;
     void drawSprite(const engine::SpriteQuad& quad) override;
@@ -72,6 +75,7 @@ public:
     };
     const Stats& stats() const { return stats_; }
     std::size_t textureCount() const { return textures_.size(); }
+    std::uint64_t presentedFrames() const { return presented_; }
 
 private:
     SdlRenderer() = default;
@@ -104,6 +108,7 @@ private:
     std::uint32_t format_ = SDL_PIXELFORMAT_ARGB8888;
     int frameW_ = 0, frameH_ = 0;
     std::uint64_t frameCount_ = 0;
+    std::uint64_t presented_ = 0;
     std::unordered_map<std::uint64_t, CachedTexture> textures_;
     std::map<TextKey, CachedText> texts_;
     std::function<void(SdlRenderer&)> overlayHook_;

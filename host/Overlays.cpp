@@ -1,0 +1,398 @@
+// The window's overlays. What each shows and which input it takes: Overlays.h.
+
+#include "host/Overlays.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/MessageBox.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace host {
+
+namespace {
+const SDL_Color kDim{0, 0, 0, 150};
+const SDL_Color kPanel{11, 34, 54, 240};
+const SDL_Color kEdge{120, 200, 255, 255};
+const SDL_Color kTitle{255, 214, 102, 255};
+const SDL_Color kText{240, 248, 255, 255};
+const SDL_Color kFaint{150, 190, 215, 255};
+const SDL_Color kButton{23, 90, 134, 255};
+
+float uiScale(const sdl::SdlRenderer& r) {
+    const float s = std::min(static_cast<float>(r.frameWidth()) / 1024.0f, static_cast<float>(r.frameHeight()) / 768.0f);
+    return std::max(0.5f, s);
+}
+}  // namespace
+
+Overlays::Overlays(std::string fontPath) : font_(std::move(fontPath)) {}
+
+Overlays::Kind Overlays::front() const {
+    if (help_) return Kind::Help;
+    if (page_) return Kind::Page;
+    if (leaderboard_) return Kind::Leaderboard;
+    if (engine::isMessageBoxShowing()) return Kind::MessageBox;
+    return Kind::None;
+}
+
+bool Overlays::isShowing(Kind kind) const {
+    switch (kind) {
+        case Kind::None: return front() == Kind::None;
+        case Kind::MessageBox: return engine::isMessageBoxShowing();
+        case Kind::Leaderboard: return leaderboard_;
+        case Kind::Page: return page_;
+        case Kind::Help: return help_;
+    }
+    return false;
+}
+
+void Overlays::showLeaderboard(std::vector<LeaderboardEntry> entries) {
+    entries_ = std::move(entries);
+    leaderboard_ = true;
+}
+
+void Overlays::showPage(std::string title, std::vector<std::string> paragraphs) {
+    pageTitle_ = std::move(title);
+    paragraphs_ = std::move(paragraphs);
+    pageScroll_ = 0;
+    page_ = true;
+}
+
+bool Overlays::closeFront() {
+    if (help_) help_ = false;
+    else if (page_) page_ = false;
+    else if (leaderboard_) leaderboard_ = false;
+    else return false;
+    return true;
+}
+
+// ---- Input ------------------------------------------------------------------------------------
+
+bool Overlays::isPress(const SDL_Event& e) const {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN: return e.button.which != SDL_TOUCH_MOUSEID;
+        case SDL_FINGERDOWN: return e.tfinger.touchId != SDL_MOUSE_TOUCHID;
+        case SDL_KEYDOWN:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_MOUSEWHEEL: return true;
+        default: return false;
+    }
+}
+
+bool Overlays::dismissKey(const SDL_Event& e) const {
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) return true;
+    if (e.type == SDL_KEYDOWN) {
+        if (e.key.repeat) return false;
+        const SDL_Keycode k = e.key.keysym.sym;
+        return k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE;
+    }
+    if (e.type == SDL_CONTROLLERBUTTONDOWN)
+        return e.cbutton.button == SDL_CONTROLLER_BUTTON_A || e.cbutton.button == SDL_CONTROLLER_BUTTON_B;
+    return false;
+}
+
+bool Overlays::handle(const SDL_Event& e, const std::function<SDL_FPoint(float, float)>& toFrame) {
+    (void)toFrame;  // every overlay closes on a click anywhere
+    const Kind kind = front();
+    if (kind == Kind::None || !isPress(e)) return false;
+    if (kind == Kind::Page) {
+        int step = 0;
+        if (e.type == SDL_MOUSEWHEEL) step = e.wheel.y > 0 ? -3 : e.wheel.y < 0 ? 3 : 0;
+        if (e.type == SDL_KEYDOWN) {
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_UP || k == SDLK_w) step = -1;
+            if (k == SDLK_DOWN || k == SDLK_s) step = 1;
+            if (k == SDLK_PAGEUP) step = -std::max(1, pageVisible_ - 1);
+            if (k == SDLK_PAGEDOWN) step = std::max(1, pageVisible_ - 1);
+        }
+        if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP) step = -1;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN) step = 1;
+        }
+        if (step != 0) {
+            pageScroll_ = std::clamp(pageScroll_ + step, 0, std::max(0, pageLines_ - pageVisible_));
+            return true;
+        }
+    }
+    if (e.type == SDL_MOUSEWHEEL) return true;
+    if (dismissKey(e)) {
+        if (kind == Kind::MessageBox) engine::dismissMessageBox();
+        else closeFront();
+    }
+    return true;
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------
+
+std::vector<std::string> Overlays::wrap(sdl::SdlRenderer& r, const std::string& text, float size, float width) const {
+    std::vector<std::string> lines;
+    std::string line, word;
+    auto flushWord = [&] {
+        if (word.empty()) return;
+        const std::string candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && r.measure(font_, size, candidate).x > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = candidate;
+        }
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == '\n') {
+            flushWord();
+            lines.push_back(line);
+            line.clear();
+        } else if (c == ' ' || c == '\t') {
+            flushWord();
+        } else {
+            word += c;
+        }
+    }
+    flushWord();
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+Overlays::Panel Overlays::layoutPanel(sdl::SdlRenderer& r, float width, float height) const {
+    const float s = uiScale(r);
+    Panel p;
+    p.box = SDL_FRect{(static_cast<float>(r.frameWidth()) - width) / 2, (static_cast<float>(r.frameHeight()) - height) / 2, width, height};
+    const float bw = 150 * s, bh = 54 * s;
+    p.ok = SDL_FRect{p.box.x + (width - bw) / 2, p.box.y + height - bh - 22 * s, bw, bh};
+    return p;
+}
+
+void Overlays::drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::string& title, bool withOk) {
+    const float s = uiScale(r);
+    r.fillRect(SDL_FRect{0, 0, static_cast<float>(r.frameWidth()), static_cast<float>(r.frameHeight())}, kDim);
+    r.fillRect(panel.box, kPanel);
+    for (int i = 0; i < 3; ++i) {
+        const float d = static_cast<float>(i);
+        r.outlineRect(SDL_FRect{panel.box.x + d, panel.box.y + d, panel.box.w - 2 * d, panel.box.h - 2 * d}, kEdge);
+    }
+    const float titleSize = 36 * s;
+    const SDL_FPoint t = r.measure(font_, titleSize, title);
+    r.drawTextAt(font_, titleSize, title, kTitle, panel.box.x + (panel.box.w - t.x) / 2, panel.box.y + 18 * s);
+    if (withOk) {
+        r.fillRect(panel.ok, kButton);
+        r.outlineRect(panel.ok, kEdge);
+        const float okSize = 30 * s;
+        const SDL_FPoint o = r.measure(font_, okSize, "OK");
+        r.drawTextAt(font_, okSize, "OK", kText, panel.ok.x + (panel.ok.w - o.x) / 2, panel.ok.y + (panel.ok.h - o.y) / 2);
+    }
+}
+
+void Overlays::draw(sdl::SdlRenderer& r) {
+    const float s = uiScale(r);
+    const float body = 24 * s;
+    const float lineH = r.measure(font_, body, "Ag").y;
+    const float margin = 32 * s;
+    const float top = 80 * s;   // below the title
+    const float bottom = 96 * s;  // room for OK
+
+    if (engine::isMessageBoxShowing()) {
+        const engine::MessageBoxContent box = engine::topMessageBox();
+        const float width = std::min(620 * s, static_cast<float>(r.frameWidth()) - 20);
+        const std::vector<std::string> lines = wrap(r, box.text, body, width - 2 * margin);
+        const Panel p = layoutPanel(r, width, top + static_cast<float>(lines.size()) * lineH + bottom);
+        drawPanel(r, p, box.title, true);
+        float y = p.box.y + top;
+        for (const std::string& line : lines) {
+            const SDL_FPoint m = r.measure(font_, body, line);
+            r.drawTextAt(font_, body, line, kText, p.box.x + (p.box.w - m.x) / 2, y);
+            y += lineH;
+        }
+    }
+
+    if (leaderboard_) {
+        const std::size_t shown = std::min<std::size_t>(entries_.size(), 10);
+        const float rows = static_cast<float>(std::max<std::size_t>(shown, 1)) + 1;
+        const Panel p = layoutPanel(r, 600 * s, top + rows * lineH * 1.2f + bottom);
+        drawPanel(r, p, "LEADERBOARD", true);
+        float y = p.box.y + top;
+        if (shown == 0) {
+            const std::string none = "No scores yet: complete a level.";
+            const SDL_FPoint m = r.measure(font_, body, none);
+            r.drawTextAt(font_, body, none, kFaint, p.box.x + (p.box.w - m.x) / 2, y);
+        } else {
+            r.drawTextAt(font_, body, "RANK", kFaint, p.box.x + margin, y);
+            r.drawTextAt(font_, body, "SHARKS", kFaint, p.box.x + 140 * s, y);
+            r.drawTextAt(font_, body, "WHEN", kFaint, p.box.x + 300 * s, y);
+            for (std::size_t i = 0; i < shown; ++i) {
+                y += lineH * 1.2f;
+                char rank[16];
+                std::snprintf(rank, sizeof rank, "%zu.", i + 1);
+                r.drawTextAt(font_, body, rank, kText, p.box.x + margin, y);
+                r.drawTextAt(font_, body, std::to_string(entries_[i].score), kText, p.box.x + 140 * s, y);
+                r.drawTextAt(font_, body, entries_[i].when, kText, p.box.x + 300 * s, y);
+            }
+        }
+    }
+
+    if (page_) {
+        const float width = std::min(900 * s, static_cast<float>(r.frameWidth()) - 20);
+        const float height = std::min(700 * s, static_cast<float>(r.frameHeight()) - 20);
+        const Panel p = layoutPanel(r, width, height);
+        drawPanel(r, p, pageTitle_, true);
+        std::vector<std::string> lines;
+        for (const std::string& para : paragraphs_) {
+            for (std::string& line : wrap(r, para, body, width - 2 * margin)) lines.push_back(std::move(line));
+            lines.emplace_back();
+        }
+        if (!lines.empty()) lines.pop_back();
+        pageLines_ = static_cast<int>(lines.size());
+        pageVisible_ = std::max(1, static_cast<int>((height - top - bottom) / lineH));
+        pageScroll_ = std::clamp(pageScroll_, 0, std::max(0, pageLines_ - pageVisible_));
+        float y = p.box.y + top;
+        for (int i = pageScroll_; i < pageLines_ && i < pageScroll_ + pageVisible_; ++i) {
+            r.drawTextAt(font_, body, lines[static_cast<std::size_t>(i)], kText, p.box.x + margin, y);
+            y += lineH;
+        }
+        if (pageLines_ > pageVisible_) {
+            const std::string more = "wheel or arrow keys: scroll";
+            r.drawTextAt(font_, 18 * s, more, kFaint, p.box.x + margin, p.ok.y + p.ok.h - r.measure(font_, 18 * s, more).y);
+        }
+    }
+
+    if (help_) {
+        const float small = 22 * s;
+        const float rowH = r.measure(font_, small, "Ag").y * 1.1f;
+        const Panel p = layoutPanel(r, std::min(760 * s, static_cast<float>(r.frameWidth()) - 20),
+                                    top + static_cast<float>(helpRows_.size()) * rowH + 50 * s);
+        drawPanel(r, p, "CONTROLS", false);
+        float y = p.box.y + top;
+        for (const auto& [keys, meaning] : helpRows_) {
+            r.drawTextAt(font_, small, keys, kTitle, p.box.x + margin, y);
+            r.drawTextAt(font_, small, meaning, kText, p.box.x + 330 * s, y);
+            y += rowH;
+        }
+    }
+}
+
+// ---- HTML to text -----------------------------------------------------------------------------
+
+namespace {
+
+void appendUtf8(std::string& out, unsigned long cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x110000) {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string decodeEntities(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&') {
+            out += s[i];
+            continue;
+        }
+        const std::size_t end = s.find(';', i);
+        if (end == std::string::npos || end - i > 10) {
+            out += '&';
+            continue;
+        }
+        const std::string name = s.substr(i + 1, end - i - 1);
+        if (name == "amp") out += '&';
+        else if (name == "lt") out += '<';
+        else if (name == "gt") out += '>';
+        else if (name == "quot") out += '"';
+        else if (name == "apos") out += '\'';
+        else if (name == "nbsp") out += ' ';
+        else if (name == "mdash") appendUtf8(out, 0x2014);
+        else if (name == "ndash") appendUtf8(out, 0x2013);
+        else if (!name.empty() && name[0] == '#') {
+            const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+            const unsigned long cp = std::strtoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
+            appendUtf8(out, cp);
+        } else {
+            out += s.substr(i, end - i + 1);
+        }
+        i = end;
+    }
+    return out;
+}
+
+std::string fold(const std::string& s) {
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            space = !out.empty();
+        } else {
+            if (space) out += ' ';
+            space = false;
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+PageText htmlToText(const std::string& html) {
+    PageText page;
+    std::string current;
+    auto endParagraph = [&] {
+        std::string text = fold(decodeEntities(current));
+        if (!text.empty()) page.paragraphs.push_back(std::move(text));
+        current.clear();
+    };
+    std::string skipUntil;  // inside <head>/<style>/<script>: text is not shown
+    bool inTitle = false;
+    std::string title;
+    for (std::size_t i = 0; i < html.size();) {
+        if (html[i] != '<') {
+            if (inTitle) title += html[i];
+            else if (skipUntil.empty()) current += html[i];
+            ++i;
+            continue;
+        }
+        const std::size_t close = html.find('>', i);
+        if (close == std::string::npos) break;
+        std::string tag = lower(html.substr(i + 1, close - i - 1));
+        i = close + 1;
+        const bool closing = !tag.empty() && tag[0] == '/';
+        if (closing) tag.erase(0, 1);
+        const std::size_t nameEnd = tag.find_first_of(" \t\r\n/");
+        const std::string name = tag.substr(0, nameEnd);
+        if (name == "title") {
+            inTitle = !closing;
+            continue;
+        }
+        if (!skipUntil.empty()) {
+            if (closing && name == skipUntil) skipUntil.clear();
+            continue;
+        }
+        if (!closing && (name == "style" || name == "script")) {
+            skipUntil = name;
+            continue;
+        }
+        static const char* const blocks[] = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "br", "div", "tr", "ul", "ol", "body"};
+        if (std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks)) endParagraph();
+    }
+    endParagraph();
+    page.title = fold(decodeEntities(title));
+    return page;
+}
+
+}  // namespace host

@@ -1,0 +1,89 @@
+#pragma once
+// What the desktop window draws over the game, in frame pixels, after the game's own frame:
+//   - the message box (engine::topMessageBox(): title, text, OK). A click, Enter, Space, Esc
+//     or pad A dismisses it (engine::dismissMessageBox()); the game goes on behind it.
+//   - the leaderboard: the local totals that "submitscore" keeps (host::localLeaderboard()).
+//   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
+//     the arrow keys or the d-pad).
+//   - the help: the controls, toggled with F1.
+// Only the front-most one takes input; it takes every press (clicks, fingers, key and pad
+// button presses) and lets releases, motion and sticks through, so nothing the game holds
+// gets stuck. The leaderboard and the page close on a click, Enter, Space, Esc or pad A/B.
+//
+// Here: state, input and drawing of the overlays. Elsewhere: when they open (the Java call
+// handler and F1 in host/WindowPlatform.cpp), the drawing primitives (platform/sdl/SdlRenderer).
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/JavaHost.h"
+
+namespace sdl {
+class SdlRenderer;
+}
+
+namespace host {
+
+class Overlays {
+public:
+    enum class Kind { None, MessageBox, Leaderboard, Page, Help };
+
+    // `fontPath`: the TrueType font the overlays are set in.
+    explicit Overlays(std::string fontPath);
+
+    // The overlay in front (the one that takes input); None when the game has the screen.
+    Kind front() const;
+    bool isShowing(Kind kind) const;
+
+    void showLeaderboard(std::vector<LeaderboardEntry> entries);
+    void showPage(std::string title, std::vector<std::string> paragraphs);
+    // The help's rows: a key and what it does.
+    void setHelp(std::vector<std::pair<std::string, std::string>> rows) { helpRows_ = std::move(rows); }
+    void toggleHelp() { help_ = !help_; }
+    // Closes the front-most of the help, the page and the leaderboard; false when none is up.
+    bool closeFront();
+
+    // Takes the event when an overlay is up and the event is a press. `toFrame` maps SDL's
+    // window coordinates to frame pixels (origin top left).
+    bool handle(const SDL_Event& event, const std::function<SDL_FPoint(float, float)>& toFrame);
+
+    void draw(sdl::SdlRenderer& renderer);
+
+    // The page's first line on screen (tests).
+    int pageScroll() const { return pageScroll_; }
+
+private:
+    struct Panel {
+        SDL_FRect box, ok;
+    };
+    Panel layoutPanel(sdl::SdlRenderer& r, float width, float height) const;
+    void drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::string& title, bool withOk);
+    std::vector<std::string> wrap(sdl::SdlRenderer& r, const std::string& text, float size, float width) const;
+    bool isPress(const SDL_Event& e) const;
+    bool dismissKey(const SDL_Event& e) const;
+
+    std::string font_;
+    bool leaderboard_ = false;
+    std::vector<LeaderboardEntry> entries_;
+    bool page_ = false;
+    std::string pageTitle_;
+    std::vector<std::string> paragraphs_;
+    int pageScroll_ = 0;
+    int pageLines_ = 0, pageVisible_ = 0;
+    bool help_ = false;
+    std::vector<std::pair<std::string, std::string>> helpRows_;
+};
+
+// The readable text of an HTML page: the title, then one paragraph per block (p, h1–h6, li,
+// br), tags dropped, white space folded, the usual entities decoded.
+struct PageText {
+    std::string title;
+    std::vector<std::string> paragraphs;
+};
+PageText htmlToText(const std::string& html);
+
+}  // namespace host

@@ -1,0 +1,410 @@
+// The desktop window. What it does is in WindowPlatform.h. Sections: start and stop, events,
+// frames, desktop services, settings.
+
+#include "host/WindowPlatform.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "host/JavaHost.h"
+#include "host/Paths.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/SdlRenderer.h"
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+constexpr double kStallSeconds = 0.25;
+constexpr float kSensitivityStep = 1.25f;
+const char* const kFontName = "fonts/Britannic Bold.ttf";
+const char* const kPolicyName = "privacy_policy.html";
+
+double animationInterval() {
+    const double interval = engine::Director::getInstance()->animationInterval();
+    return interval > 0 ? interval : 1.0 / 60;
+}
+}  // namespace
+
+std::unique_ptr<HostPlatform> createWindowPlatform() { return std::make_unique<WindowPlatform>(); }
+
+WindowPlatform::WindowPlatform() = default;
+WindowPlatform::~WindowPlatform() { close(); }
+
+std::vector<std::pair<std::string, std::string>> WindowPlatform::controls() {
+    return {
+        {"Click / touch", "press buttons, choose a gun, fire, reload"},
+        {"Arrows / WASD", "aim (tilt)"},
+        {"Pad stick / d-pad", "aim (tilt)"},
+        {"M", "mouse aim on/off: left fires, right reloads"},
+        {"C / pad L3", "recentre the stick"},
+        {"+ / -", "aim sensitivity"},
+        {"Space / pad A", "fire (elsewhere: play, next)"},
+        {"Enter", "play, next, restart, top gun, OK"},
+        {"1 - 4", "choose a gun"},
+        {"R / pad X", "reload"},
+        {"P / pad Start", "pause / play"},
+        {"Esc / Backspace / pad B", "back"},
+        {"F1", "this help"},
+        {"F11", "full screen"},
+        {"F12", "screenshot"},
+    };
+}
+
+// ---- Start and stop ---------------------------------------------------------------------------
+
+bool WindowPlatform::open(const HostOptions& options, std::string& error) {
+    // One source per touch: no mouse events made from fingers, no touches made from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Pelagor");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError() + " (without a display, run with --headless)";
+        return false;
+    }
+    sdlStarted_ = true;
+
+    const int w = options.windowWidth, h = options.windowHeight;
+    fullscreen_ = options.fullscreen;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow("Pelagor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    const char* vsyncEnv = std::getenv("SDL_RENDERER_PRESENTVSYNC");
+    const bool wantVsync = !(vsyncEnv && std::strcmp(vsyncEnv, "0") == 0);
+    renderer_ = sdl::SdlRenderer::createForWindow(window_, wantVsync, error);
+    if (!renderer_) {
+        close();
+        return false;
+    }
+    // HiDPI: the window is sized in points; make its drawable exactly w x h pixels.
+    if (!fullscreen_) {
+        int dw = 0, dh = 0;
+        SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &dw, &dh);
+        if (dw > 0 && dh > 0 && (dw != w || dh != h)) {
+            SDL_SetWindowSize(window_, static_cast<int>(std::lround(static_cast<double>(w) * w / dw)),
+                              static_cast<int>(std::lround(static_cast<double>(h) * h / dh)));
+        }
+    }
+    vsyncPaces_ = renderer_->vsync();
+
+    input_ = std::make_unique<sdl::SdlInput>(
+        [this](float x, float y) {
+            const SDL_FPoint p = windowToFrame(x, y);
+            return engine::Vec2(p.x, p.y);
+        },
+        [this] {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            return SDL_FPoint{static_cast<float>(ww), static_cast<float>(wh)};
+        });
+    overlays_ = std::make_unique<Overlays>(engine::resourcePath(kFontName));
+    overlays_->setHelp(controls());
+    renderer_->setOverlayHook([this](sdl::SdlRenderer& r) {
+        if (overlays_) overlays_->draw(r);
+    });
+    audio_ = std::make_shared<sdl::SdlAudio>();
+
+    engine::PlatformBackends backends;
+    backends.images = sdl::createImageDecoder();
+    backends.fonts = sdl::createFontBackend();
+    backends.renderer = renderer_;
+    backends.audio = audio_;
+    engine::installPlatform(backends);
+    setJavaCallHandler([this](const std::string& method, const std::vector<std::string>& args) { onJavaCall(method, args); });
+
+    const std::string data = userDataDir();
+    if (!data.empty()) {
+        settingsPath_ = (std::filesystem::path(data) / "desktop.conf").string();
+        screenshotDir_ = (std::filesystem::path(data) / "screenshots").string();
+    }
+    loadSettings();
+    engine::logLine("window: %dx%d%s, %s renderer, vsync %s; F1 shows the controls", w, h, fullscreen_ ? " full screen" : "",
+                    renderer_->driverName(), renderer_->vsync() ? "on" : "off");
+    return true;
+}
+
+void WindowPlatform::close() {
+    if (!sdlStarted_) return;
+    setJavaCallHandler({});
+    input_.reset();
+    if (renderer_) renderer_->shutdown();
+    renderer_.reset();
+    if (audio_) audio_->shutdown();
+    audio_.reset();
+    overlays_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    sdlStarted_ = false;
+    lastDelta_.reset();
+    lastEnd_.reset();
+}
+
+// ---- Events -----------------------------------------------------------------------------------
+
+bool WindowPlatform::pumpEvents() {
+    reapBrowser();
+    if (input_) input_->beginFrame();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    if (input_ && !background_) input_->endFrame();
+    return !quit_;
+}
+
+bool WindowPlatform::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; return false;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
+                case SDL_WINDOWEVENT_CLOSE: quit_ = true; return false;
+                default: break;
+            }
+            return true;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            switch (e.key.keysym.sym) {
+                case SDLK_F1: overlays_->toggleHelp(); return true;
+                case SDLK_F11: toggleFullscreen(); return true;
+                case SDLK_F12: saveScreenshot(); return true;
+                case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: changeSensitivity(1); return true;
+                case SDLK_MINUS: case SDLK_KP_MINUS: changeSensitivity(-1); return true;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+    if (overlays_ && overlays_->handle(e, [this](float x, float y) { return windowToFrame(x, y); })) return true;
+    if (input_) input_->handle(e);
+    return true;
+}
+
+SDL_FPoint WindowPlatform::windowToFrame(float x, float y) const {
+    if (!window_ || !renderer_ || !renderer_->sdlRenderer()) return SDL_FPoint{x, y};
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &dw, &dh);
+    SDL_FPoint drawable{x, y};
+    if (ww > 0 && wh > 0 && dw > 0 && dh > 0) drawable = SDL_FPoint{x * static_cast<float>(dw) / static_cast<float>(ww), y * static_cast<float>(dh) / static_cast<float>(wh)};
+    if (renderer_->frameWidth() <= 0) return drawable;
+    return renderer_->drawableToFrame(drawable);
+}
+
+void WindowPlatform::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    if (input_) input_->releaseAll();
+    engine::logLine("window: the game goes to the background");
+    if (engine::Application* app = engine::Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void WindowPlatform::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    engine::logLine("window: the game comes back");
+    if (engine::Application* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+void WindowPlatform::toggleFullscreen() {
+    if (!window_) return;
+    fullscreen_ = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::logLine("window: cannot switch full screen: %s", SDL_GetError());
+        fullscreen_ = !fullscreen_;
+    }
+}
+
+// ---- Frames -----------------------------------------------------------------------------------
+
+float WindowPlatform::nextFrameDelta() {
+    const Clock::time_point now = Clock::now();
+    const double interval = animationInterval();
+    if (!lastDelta_) {
+        lastDelta_ = now;
+        deadline_ = now;
+        return static_cast<float>(interval);
+    }
+    double dt = std::chrono::duration<double>(now - *lastDelta_).count();
+    lastDelta_ = now;
+    // A stall (a dragged window, a debugger, a slow disk) counts as one frame, so nothing jumps.
+    if (dt > kStallSeconds) dt = interval;
+    return static_cast<float>(dt);
+}
+
+void WindowPlatform::endFrame() {
+    const Clock::time_point now = Clock::now();
+    const double interval = animationInterval();
+    if (lastEnd_) {
+        const double frame = std::chrono::duration<double>(now - *lastEnd_).count();
+        averageFrame_ = framesMeasured_ == 0 ? frame : 0.9 * averageFrame_ + 0.1 * frame;
+        ++framesMeasured_;
+    }
+    lastEnd_ = now;
+    // A driver may accept vsync and not wait for it (Xvfb, some compositors): frames far
+    // shorter than the interval say so, and the loop paces itself from then on.
+    if (vsyncPaces_ && framesMeasured_ >= 30 && averageFrame_ < 0.4 * interval) {
+        vsyncPaces_ = false;
+        engine::logLine("window: vsync is not honoured here; pacing by sleeping to the frame interval");
+    }
+    const bool presented = renderer_ && renderer_->presentedFrames() != lastPresented_;
+    if (renderer_) lastPresented_ = renderer_->presentedFrames();
+    if (vsyncPaces_ && presented) {
+        deadline_ = now;
+        return;
+    }
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+    deadline_ += step;
+    if (deadline_ + 2 * step < now) deadline_ = now;  // far behind: start the schedule again
+    else if (deadline_ > now) std::this_thread::sleep_until(deadline_);
+}
+
+// ---- Desktop services -------------------------------------------------------------------------
+
+void WindowPlatform::onJavaCall(const std::string& method, const std::vector<std::string>& args) {
+    (void)args;
+    if (!overlays_) return;
+    if (method == "showLeaderboards") overlays_->showLeaderboard(localLeaderboard());
+    else if (method == "PR_POLICY") openPolicy();
+}
+
+void WindowPlatform::openPolicy() {
+    policyPath_ = engine::resourcePath(kPolicyName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(policyPath_, ec)) {
+        engine::logLine("window: the privacy policy '%s' is missing", policyPath_.c_str());
+        overlays_->showPage("Privacy Policy", {"The privacy policy page is missing from this installation."});
+        return;
+    }
+    if (browser_ > 0) return;  // the browser is opening it already
+    // No shell: the path goes to xdg-open as one argument, whatever it contains.
+    std::string program = "xdg-open";
+    std::vector<char*> argv{program.data(), policyPath_.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (spawned != 0) {
+        engine::logLine("window: cannot start xdg-open (%s); showing the privacy policy here", std::strerror(spawned));
+        showPolicyText();
+        return;
+    }
+    browser_ = pid;
+    engine::logLine("window: opening the privacy policy with xdg-open");
+}
+
+void WindowPlatform::showPolicyText() {
+    std::ifstream in(policyPath_, std::ios::binary);
+    std::stringstream html;
+    html << in.rdbuf();
+    PageText page = htmlToText(html.str());
+    overlays_->showPage(page.title.empty() ? "Privacy Policy" : page.title, std::move(page.paragraphs));
+}
+
+void WindowPlatform::reapBrowser() {
+    if (browser_ <= 0) return;
+    int status = 0;
+    const pid_t done = ::waitpid(browser_, &status, WNOHANG);
+    if (done == 0) return;
+    browser_ = -1;
+    if (done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        engine::logLine("window: xdg-open could not show the privacy policy; showing it here");
+        if (overlays_) showPolicyText();
+    }
+}
+
+std::string WindowPlatform::saveScreenshot() {
+    if (!renderer_ || screenshotDir_.empty()) {
+        engine::logLine("window: screenshot: no data folder is known");
+        return {};
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path path;
+    for (int n = 0;; ++n) {
+        path = std::filesystem::path(screenshotDir_) / (std::string("pelagor-") + stamp + (n ? "-" + std::to_string(n) : "") + ".png");
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) break;
+    }
+    std::string error;
+    if (!makeParentDir(path.string(), error) || !renderer_->saveScreenshot(path.string(), error)) {
+        engine::logLine("window: screenshot: %s", error.c_str());
+        return {};
+    }
+    engine::logLine("window: screenshot saved to %s", path.c_str());
+    return path.string();
+}
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+void WindowPlatform::changeSensitivity(int steps) {
+    if (!input_) return;
+    float value = input_->sensitivity();
+    for (int i = 0; i < std::abs(steps); ++i) value = steps > 0 ? value * kSensitivityStep : value / kSensitivityStep;
+    input_->setSensitivity(value);
+    engine::logLine("input: aim sensitivity %.2f", static_cast<double>(input_->sensitivity()));
+    saveSettings();
+}
+
+void WindowPlatform::loadSettings() {
+    if (settingsPath_.empty() || !input_) return;
+    std::ifstream in(settingsPath_);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || line.compare(0, eq, "sensitivity") != 0) continue;
+        char* end = nullptr;
+        const float value = std::strtof(line.c_str() + eq + 1, &end);
+        if (end != line.c_str() + eq + 1 && std::isfinite(value)) input_->setSensitivity(value);
+    }
+}
+
+void WindowPlatform::saveSettings() const {
+    if (settingsPath_.empty() || !input_) return;
+    std::string error;
+    if (!makeParentDir(settingsPath_, error)) {
+        engine::logLine("window: cannot save the settings: %s", error.c_str());
+        return;
+    }
+    const std::string temp = settingsPath_ + ".new";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << "# Pelagor desktop settings\n";
+        char value[32];
+        std::snprintf(value, sizeof value, "%.4f", static_cast<double>(input_->sensitivity()));
+        out << "sensitivity=" << value << "\n";
+        if (!out) {
+            engine::logLine("window: cannot write '%s'", temp.c_str());
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, settingsPath_, ec);
+    if (ec) engine::logLine("window: cannot save '%s': %s", settingsPath_.c_str(), ec.message().c_str());
+}
+
+}  // namespace host

@@ -1,0 +1,361 @@
+// Desktop input mapping. The rules are in SdlInput.h.
+
+#include "platform/sdl/SdlInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+namespace sdl {
+
+// ---- Controls ---------------------------------------------------------------------------------
+
+const std::vector<std::string>& controlPictures(Control control) {
+    static const std::vector<std::string> fire{"BT_Shoting_1_1-ipad.png"};
+    static const std::vector<std::string> reload{"Built_Box_1_1-ipad.png"};
+    static const std::vector<std::string> pause{"BT_Pause_1_1-ipad.png", "BT_Play_Area_Play_1_1-ipad.png"};
+    static const std::vector<std::string> back{"BT_Back_1_1-ipad.png"};
+    // The button that moves the game on: PLAY, NEXT or RESTART, else the top gun in view.
+    static const std::vector<std::string> primary{"BT_Play_1_1-ipad.png", "BT_Next_1_1-ipad.png", "BT_Restart_1_1-ipad.png",
+                                                  "Shop_1_1-ipad.png", "Shop_1_2-ipad.png", "Shop_1_3-ipad.png", "Shop_1_4-ipad.png"};
+    static const std::vector<std::string> guns[4] = {{"Shop_1_1-ipad.png"}, {"Shop_1_2-ipad.png"}, {"Shop_1_3-ipad.png"}, {"Shop_1_4-ipad.png"}};
+    switch (control) {
+        case Control::Fire: return fire;
+        case Control::Reload: return reload;
+        case Control::Pause: return pause;
+        case Control::Back: return back;
+        case Control::Primary: return primary;
+        case Control::Gun1: return guns[0];
+        case Control::Gun2: return guns[1];
+        case Control::Gun3: return guns[2];
+        case Control::Gun4: return guns[3];
+    }
+    return fire;
+}
+
+namespace {
+
+struct Found {
+    const engine::Sprite* sprite = nullptr;
+    std::size_t rank = 0;
+};
+
+// Walks in draw order, so a later match is in front of an earlier one.
+void search(const engine::Node* node, const std::vector<std::string>& files, engine::Size window, Found& best) {
+    if (!node->isVisible()) return;
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
+        const auto it = std::find(files.begin(), files.end(), sprite->file());
+        if (it != files.end()) {
+            const std::size_t rank = static_cast<std::size_t>(it - files.begin());
+            const engine::Size size = sprite->contentSize();
+            const engine::Vec2 centre = sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+            const bool inWindow = centre.x >= 0 && centre.y >= 0 && centre.x <= window.width && centre.y <= window.height;
+            if (inWindow && (!best.sprite || rank <= best.rank)) best = Found{sprite, rank};
+        }
+    }
+    for (const engine::Node* child : node->children()) search(child, files, window, best);
+}
+
+}  // namespace
+
+std::optional<engine::Vec2> findControl(const std::vector<std::string>& files) {
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Scene* scene = director->runningScene();
+    if (!scene) return std::nullopt;
+    Found best;
+    search(scene, files, director->winSize(), best);
+    if (!best.sprite) return std::nullopt;
+    const engine::Size size = best.sprite->contentSize();
+    const engine::Vec2 centre = best.sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    return director->convertToUI(centre);
+}
+
+// ---- Set-up -----------------------------------------------------------------------------------
+
+SdlInput::SdlInput(PointMapper mapPoint, WindowSize windowSize) : mapPoint_(std::move(mapPoint)), windowSize_(std::move(windowSize)) {
+    SDL_GameControllerEventState(SDL_ENABLE);
+}
+
+SdlInput::~SdlInput() {
+    for (auto& [id, pad] : pads_)
+        if (pad.controller) SDL_GameControllerClose(pad.controller);
+    if (mouseAim_) SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+void SdlInput::setSensitivity(float value) { sensitivity_ = std::clamp(value, kMinSensitivity, kMaxSensitivity); }
+
+void SdlInput::setMouseAim(bool on) {
+    if (on == mouseAim_) return;
+    mouseAim_ = on;
+    mouseDx_ = mouseDy_ = 0;
+    if (on && mouseDown_) releaseAll();
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    engine::logLine("input: mouse aim %s", on ? "on (left button fires, right button reloads)" : "off");
+}
+
+void SdlInput::recentre() {
+    neutral_ = rawStick();
+    engine::logLine("input: tilt recentred");
+}
+
+std::size_t SdlInput::activeTouches() const { return fingers_.size() + (mouseDown_ ? 1 : 0); }
+
+// ---- Frames -----------------------------------------------------------------------------------
+
+void SdlInput::beginFrame() {
+    engine::EventDispatcher* events = engine::Director::getInstance()->eventDispatcher();
+    for (const PendingEnd& end : tapEnds_) events->queueTouches(engine::TouchPhase::Ended, {{end.id, end.view}});
+    tapEnds_.clear();
+    mouseDx_ = mouseDy_ = 0;
+}
+
+engine::Vec2 SdlInput::rawStick() const {
+    float x = 0, y = 0;
+    for (const auto& [id, pad] : pads_) {
+        x += pad.x;
+        y += pad.y;
+    }
+    return engine::Vec2(std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f));
+}
+
+engine::Vec2 SdlInput::stick() const {
+    const engine::Vec2 raw = rawStick();
+    const float x = raw.x - neutral_.x;
+    const float y = raw.y - neutral_.y;
+    auto dead = [](float v) {
+        const float a = std::fabs(v);
+        if (a < kStickDeadZone) return 0.0f;
+        return std::copysign((a - kStickDeadZone) / (1 - kStickDeadZone), v);
+    };
+    return engine::Vec2(dead(x), dead(y));
+}
+
+engine::Vec2 SdlInput::tilt() const {
+    float kx = 0, ky = 0;
+    bool up = keyUp_, down = keyDown_, left = keyLeft_, right = keyRight_;
+    for (const auto& [id, pad] : pads_) {
+        up = up || pad.up;
+        down = down || pad.down;
+        left = left || pad.left;
+        right = right || pad.right;
+    }
+    kx = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    ky = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
+    const engine::Vec2 s = stick();
+    // Stick y grows downwards; tilt y grows upwards like the game's.
+    float x = std::clamp(kx + s.x, -1.0f, 1.0f) * kFullTilt * sensitivity_;
+    float y = std::clamp(ky - s.y, -1.0f, 1.0f) * kFullTilt * sensitivity_;
+    if (mouseAim_ && (mouseDx_ != 0 || mouseDy_ != 0)) {
+        // The game moves the aim by reading × 30 × (window / design size) pixels a frame.
+        const engine::Size win = engine::Director::getInstance()->winSize();
+        const float perX = 30.0f * (win.width > 0 ? win.width / 1024.0f : 1.0f);
+        const float perY = 30.0f * (win.height > 0 ? win.height / 768.0f : 1.0f);
+        x += mouseDx_ * sensitivity_ / perX;
+        y -= mouseDy_ * sensitivity_ / perY;
+    }
+    return engine::Vec2(x, y);
+}
+
+void SdlInput::endFrame() {
+    if (!engine::Device::isAccelerometerEnabled()) return;
+    const engine::Vec2 t = tilt();
+    if (t.x == 0 && t.y == 0) return;
+    engine::Director::getInstance()->eventDispatcher()->queueAcceleration(
+        engine::Acceleration{t.x, t.y, 0, static_cast<double>(SDL_GetTicks64()) / 1000.0});
+}
+
+void SdlInput::releaseAll() {
+    engine::EventDispatcher* events = engine::Director::getInstance()->eventDispatcher();
+    if (mouseDown_) events->queueTouches(engine::TouchPhase::Cancelled, {{kMouseId, mouseView_}});
+    mouseDown_ = false;
+    for (const auto& [finger, touch] : fingers_) events->queueTouches(engine::TouchPhase::Cancelled, {{touch.first, touch.second}});
+    fingers_.clear();
+    keyUp_ = keyDown_ = keyLeft_ = keyRight_ = false;
+    for (auto& [id, pad] : pads_) pad.up = pad.down = pad.left = pad.right = false;
+    mouseDx_ = mouseDy_ = 0;
+}
+
+// ---- Touches ----------------------------------------------------------------------------------
+
+void SdlInput::tap(engine::Vec2 view) {
+    const int id = nextKeyId_;
+    nextKeyId_ = nextKeyId_ >= kKeyIds + 999 ? kKeyIds : nextKeyId_ + 1;
+    engine::Director::getInstance()->eventDispatcher()->queueTouches(engine::TouchPhase::Began, {{id, view}});
+    tapEnds_.push_back({id, view});
+}
+
+bool SdlInput::press(Control control) {
+    const std::optional<engine::Vec2> at = findControl(controlPictures(control));
+    if (!at) return false;
+    tap(*at);
+    return true;
+}
+
+bool SdlInput::handle(const SDL_Event& e) {
+    engine::EventDispatcher* events = engine::Director::getInstance()->eventDispatcher();
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return false;  // made from a finger
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (mouseAim_) {
+                if (down && e.button.button == SDL_BUTTON_LEFT) press(Control::Fire);
+                if (down && e.button.button == SDL_BUTTON_RIGHT) press(Control::Reload);
+                return true;
+            }
+            if (e.button.button != SDL_BUTTON_LEFT) return false;
+            const engine::Vec2 view = mapPoint_(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (down && !mouseDown_) {
+                mouseDown_ = true;
+                mouseView_ = view;
+                events->queueTouches(engine::TouchPhase::Began, {{kMouseId, view}});
+            } else if (!down && mouseDown_) {
+                mouseDown_ = false;
+                mouseView_ = view;
+                events->queueTouches(engine::TouchPhase::Ended, {{kMouseId, view}});
+            }
+            return true;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+            if (mouseAim_) {
+                // Relative motion in window coordinates; the mapping's scale turns it into view pixels.
+                const engine::Vec2 o = mapPoint_(0, 0);
+                const engine::Vec2 p = mapPoint_(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+                mouseDx_ += p.x - o.x;
+                mouseDy_ += p.y - o.y;
+                return true;
+            }
+            if (!mouseDown_) return false;
+            mouseView_ = mapPoint_(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            events->queueTouches(engine::TouchPhase::Moved, {{kMouseId, mouseView_}});
+            return true;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;  // made from the mouse
+            const SDL_FPoint size = windowSize_();
+            const engine::Vec2 view = mapPoint_(e.tfinger.x * size.x, e.tfinger.y * size.y);
+            auto it = fingers_.find(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                if (it != fingers_.end()) return true;
+                int id = kFingerIds;
+                auto used = [&](int candidate) {
+                    for (const auto& [f, t] : fingers_)
+                        if (t.first == candidate) return true;
+                    return false;
+                };
+                while (used(id)) ++id;
+                fingers_[e.tfinger.fingerId] = {id, view};
+                events->queueTouches(engine::TouchPhase::Began, {{id, view}});
+            } else if (it != fingers_.end()) {
+                it->second.second = view;
+                if (e.type == SDL_FINGERMOTION) {
+                    events->queueTouches(engine::TouchPhase::Moved, {{it->second.first, view}});
+                } else {
+                    events->queueTouches(engine::TouchPhase::Ended, {{it->second.first, view}});
+                    fingers_.erase(it);
+                }
+            }
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return handleKey(e.key, e.type == SDL_KEYDOWN);
+        case SDL_CONTROLLERDEVICEADDED: addController(e.cdevice.which); return true;
+        case SDL_CONTROLLERDEVICEREMOVED: removeController(e.cdevice.which); return true;
+        case SDL_CONTROLLERAXISMOTION: {
+            Pad& pad = pads_[e.caxis.which];
+            const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad.x = v;
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad.y = v;
+            else return false;
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: return handlePadButton(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN);
+        default: return false;
+    }
+}
+
+bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down) {
+    switch (key.keysym.sym) {
+        case SDLK_UP: case SDLK_w: keyUp_ = down; return true;
+        case SDLK_DOWN: case SDLK_s: keyDown_ = down; return true;
+        case SDLK_LEFT: case SDLK_a: keyLeft_ = down; return true;
+        case SDLK_RIGHT: case SDLK_d: keyRight_ = down; return true;
+        default: break;
+    }
+    if (!down || key.repeat) return false;
+    switch (key.keysym.sym) {
+        case SDLK_SPACE:
+            if (!press(Control::Fire)) press(Control::Primary);
+            return true;
+        case SDLK_RETURN: case SDLK_KP_ENTER: press(Control::Primary); return true;
+        case SDLK_r: press(Control::Reload); return true;
+        case SDLK_p: press(Control::Pause); return true;
+        case SDLK_ESCAPE: case SDLK_BACKSPACE: press(Control::Back); return true;
+        case SDLK_1: press(Control::Gun1); return true;
+        case SDLK_2: press(Control::Gun2); return true;
+        case SDLK_3: press(Control::Gun3); return true;
+        case SDLK_4: press(Control::Gun4); return true;
+        case SDLK_m: setMouseAim(!mouseAim_); return true;
+        case SDLK_c: recentre(); return true;
+        default: return false;
+    }
+}
+
+bool SdlInput::handlePadButton(const SDL_ControllerButtonEvent& button, bool down) {
+    Pad& pad = pads_[button.which];
+    switch (button.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: pad.up = down; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad.down = down; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad.left = down; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad.right = down; return true;
+        default: break;
+    }
+    if (!down) return false;
+    switch (button.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            if (!press(Control::Fire)) press(Control::Primary);
+            return true;
+        case SDL_CONTROLLER_BUTTON_X: press(Control::Reload); return true;
+        case SDL_CONTROLLER_BUTTON_START: press(Control::Pause); return true;
+        case SDL_CONTROLLER_BUTTON_B: press(Control::Back); return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: recentre(); return true;
+        default: return false;
+    }
+}
+
+void SdlInput::addController(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+        engine::logLine("input: cannot open game controller %d: %s", deviceIndex, SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    Pad& pad = pads_[id];
+    if (pad.controller) {
+        SDL_GameControllerClose(controller);  // already open: SDL reports some pads twice
+        return;
+    }
+    pad.controller = controller;
+    const char* name = SDL_GameControllerName(controller);
+    engine::logLine("input: game controller connected: %s", name ? name : "(unnamed)");
+}
+
+void SdlInput::removeController(SDL_JoystickID id) {
+    auto it = pads_.find(id);
+    if (it == pads_.end()) return;
+    if (it->second.controller) SDL_GameControllerClose(it->second.controller);
+    pads_.erase(it);
+    engine::logLine("input: game controller disconnected");
+}
+
+}  // namespace sdl
