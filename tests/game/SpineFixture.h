@@ -1,0 +1,83 @@
+#pragma once
+// In-process fixture for the application core and the two menu screens, for what the trace
+// does not show (menu item scales and positions, the director's transition): a fresh director
+// with a window of the asked size, a memory store, no Java VM (bridge calls only log) and a
+// capture of the traced events. Frames are stepped at exactly 1/60 s. Sprites stay empty (no
+// image decoder), which these tests do not need; touch areas are tested through the host.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/MessageBox.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+#include "engine/Trace.h"
+#include "game/app/GameValues.h"
+
+namespace spine {
+
+class KindCapture : public engine::TraceSink {
+public:
+    void record(std::string_view kind, const std::string& fields) override {
+        kinds.emplace_back(kind);
+        (void)fields;
+    }
+    std::vector<std::string> kinds;
+};
+
+class SpineTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60;
+
+    void SetUp() override { start(1024, 768); }
+
+    void start(float width, float height) {
+        engine::Director* director = engine::Director::getInstance();
+        director->reset();
+        if (director->isPaused()) director->resume();
+        director->startAnimation();
+        engine::GLView::setDefaultFrameSize(engine::Size(width, height));
+        director->setOpenGLView(engine::GLView::create("spine test"));
+        director->openGLView()->setFrameSize(engine::Size(width, height));
+        store = std::make_shared<engine::MemoryStore>();
+        engine::installStore(store);
+        engine::clearMessageBoxes();
+        engine::AudioEngine::instance().reset();
+        ResetSharedValues();
+        capture.kinds.clear();
+        engine::setTraceSink(&capture);
+    }
+
+    void TearDown() override {
+        engine::Director::getInstance()->reset();
+        engine::setTraceSink(nullptr);
+        engine::clearMessageBoxes();
+        engine::AudioEngine::instance().reset();
+        ResetSharedValues();
+    }
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) engine::Director::getInstance()->mainLoop(kFrame);
+    }
+
+    engine::Node* runningScreen() const {
+        engine::Scene* scene = engine::Director::getInstance()->runningScene();
+        if (auto* transition = dynamic_cast<engine::TransitionMoveInL*>(scene)) scene = transition->incoming();
+        return scene ? scene->screen() : nullptr;
+    }
+    template <class Screen>
+    Screen* running() const {
+        return dynamic_cast<Screen*>(runningScreen());
+    }
+
+    std::shared_ptr<engine::MemoryStore> store;
+    KindCapture capture;
+};
+
+}  // namespace spine
