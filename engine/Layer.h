@@ -27,6 +27,8 @@ public:
     void setAccelerometerEnabled(bool enabled);
     bool isAccelerometerEnabled() const { return accelListener_ != nullptr; }
 
+    void cleanup() override;  // also drops the accelerometer subscription
+
 protected:
     Layer() = default;
 

@@ -23,7 +23,8 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
-    void onEnter() override;
+    void onEnter() override;  // registers the menu's touch listener if it has none
+    void cleanup() override;  // drops it with the node's other listeners
 
 protected:
     Menu() = default;

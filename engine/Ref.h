@@ -73,6 +73,7 @@ public:
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.p_ == b.p_; }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.p_ == nullptr; }
 
 private:
     T* p_ = nullptr;

@@ -18,9 +18,10 @@ protected:
 };
 
 // A scene replacement with a move-in from the left: the incoming scene starts one window
-// width to the left and slides to (0, 0) over `durationSeconds`, eased out, over the old
-// scene. The director runs it: the incoming scene runs from the start (its timers count),
-// the old one stops at the start but is still drawn beneath; input is off until it ends.
+// width to the left and slides to (0, 0) over `durationSeconds`, eased out (quadratic:
+// x = -width · (1 - e), e = 1 - (1 - t)², t = elapsed / duration), over the old scene.
+// The director runs it: the incoming scene runs from the start (its timers count), the old
+// one stops at the start but is still drawn beneath; input is off until it ends.
 class TransitionMoveInL : public Scene {
 public:
     static TransitionMoveInL* create(float durationSeconds, Scene* incoming);  // autoreleased

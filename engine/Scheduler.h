@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -40,6 +41,7 @@ public:
 private:
     struct Timer;
     std::vector<std::shared_ptr<Timer>> timers_;  // in order of scheduling
+    std::unordered_map<const Node*, std::vector<Timer*>> live_;  // the pending timers, by target
     std::uint64_t updates_ = 0;
 };
 
