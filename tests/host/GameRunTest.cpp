@@ -42,27 +42,29 @@ TEST(GameRun, TheWindowSizeIsTheDirectorsWindowSize) {
 }
 
 TEST(GameRun, TheSameScriptAndSeedGiveTheSameTrace) {
-    // Into a hunt and a few seconds of it: sharks, random draws, taps on the screen.
+    // Play, the first gun, then a hunt with its sharks and random draws, aimed and fired by
+    // the autoplayer and by the script's own tilt.
     const char* script =
         "wait 1\n"
-        "tap 512 200\n"
-        "wait 1\n"
-        "tap 300 400\n"
-        "wait 1\n"
-        "tilt 0.2 -0.1\n"
-        "wait 3\n"
-        "tap 900 100\n"
+        "tap 578 135\n"
+        "wait 0.5\n"
+        "tap 512 395\n"
         "wait 2\n"
+        "tilt 0.2 -0.1\n"
+        "wait 8\n"
         "state\n";
     scenario::Scenario first, second;
-    first.seed(2024);
-    second.seed(2024);
+    first.seed(2024).arg("--autoplay");
+    second.seed(2024).arg("--autoplay");
     const scenario::Run a = first.run(script);
     const scenario::Run b = second.run(script);
     ASSERT_EQ(a.exitStatus, 0) << a.describe();
     ASSERT_EQ(b.exitStatus, 0) << b.describe();
-    EXPECT_FALSE(a.events.empty());
-    EXPECT_EQ(a.traceText, b.traceText);
+    ASSERT_NE(a.last("state"), nullptr) << a.describe();
+    EXPECT_EQ((*a.last("state"))["screen"].str(), "Screen1") << a.describe();
+    EXPECT_FALSE(a.all("effect").empty()) << "the autoplayer fired: " << a.describe();
+    EXPECT_EQ(a.comparableTrace(), b.comparableTrace());
+    EXPECT_NE(a.comparableTrace().find("\"mID: *\""), std::string::npos) << "the bridge's method IDs are masked";
 }
 
 }  // namespace

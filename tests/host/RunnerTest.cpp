@@ -30,7 +30,10 @@ namespace fs = std::filesystem;
 // One screen that logs what reaches it: "demo: began ID X Y VX VY" (GL and view location) for
 // each touch, moved/ended alike, "demo: accel X Y Z" per reading, "demo: tick" every second,
 // and one random draw per touch that begins. A touch beginning left of x = 10 shows a message
-// box; one between 10 and 20 switches the device accelerometer off.
+// box; one between 10 and 20 switches the device accelerometer off. With `logFrames` on, the
+// per-frame timer logs "demo: frame".
+bool logFrames = false;
+
 class DemoScreen : public engine::Layer {
 public:
     static DemoScreen* create() {
@@ -65,7 +68,10 @@ public:
         engine::Director::getInstance()->eventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
         setAccelerometerEnabled(true);
         schedule("tick", [](float) { engine::logLine("demo: tick"); }, 1.0f);
-        schedule("frame", [this](float) { ++frames_; });
+        schedule("frame", [this](float) {
+            ++frames_;
+            if (logFrames) engine::logLine("demo: frame");
+        });
         return true;
     }
 
@@ -338,12 +344,15 @@ TEST_F(RunnerTest, TheScriptsEndEndsTheRunWithoutAnotherFrame) {
 }
 
 TEST_F(RunnerTest, HeadlessWithoutAScriptRunsSixtySecondsOfGameTime) {
+    logFrames = true;
     const DemoRun r = run(nullptr);
+    logFrames = false;
     ASSERT_EQ(r.status, 0);
-    const auto ticks = r.logs("demo: tick");
-    ASSERT_FALSE(ticks.empty());
-    EXPECT_EQ(ticks.back()->f, 3600);
-    EXPECT_EQ(ticks.size(), 60u);
+    const auto frames = r.logs("demo: frame");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back()->f, 3600);
+    EXPECT_DOUBLE_EQ(frames.back()->t, 60.0);
+    EXPECT_EQ(r.events.back().f, 3600) << "nothing runs after the 3600th frame";
 }
 
 TEST_F(RunnerTest, TheSameScriptAndSeedGiveTheSameTrace) {

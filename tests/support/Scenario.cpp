@@ -434,6 +434,25 @@ bool Run::logged(std::string_view text) const {
     return false;
 }
 
+std::string Run::comparableTrace() const {
+    static constexpr std::string_view kMethodId = "\"text\":\"mID: ";
+    std::string out;
+    out.reserve(traceText.size());
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t hit = traceText.find(kMethodId, pos);
+        if (hit == std::string::npos) break;
+        std::size_t end = hit + kMethodId.size();
+        out.append(traceText, pos, end - pos);
+        if (end < traceText.size() && traceText[end] == '-') ++end;
+        while (end < traceText.size() && traceText[end] >= '0' && traceText[end] <= '9') ++end;
+        out.push_back('*');
+        pos = end;
+    }
+    out.append(traceText, pos, std::string::npos);
+    return out;
+}
+
 std::string Run::describe() const {
     std::ostringstream out;
     out << "exit status " << exitStatus << (timedOut ? " (timed out and killed)" : "") << "\n";

@@ -120,6 +120,9 @@ struct Run {
     std::vector<std::string> logLines() const;
     // True when some log line contains `text`.
     bool logged(std::string_view text) const;
+    // The trace text with what differs from process to process masked, for comparing two runs:
+    // the Java method IDs the bridge logs as "mID: %d" are addresses, shown as "mID: *".
+    std::string comparableTrace() const;
     // Exit status, stderr and the trace's last lines: for `<< run.describe()` after an assertion.
     std::string describe() const;
 };
