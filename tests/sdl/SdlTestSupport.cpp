@@ -1,0 +1,193 @@
+// Shared pieces of the desktop backend's tests: see SdlTestSupport.h.
+
+#include "tests/sdl/SdlTestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Platform.h"
+#include "platform/sdl/SdlPlatform.h"
+
+extern char** environ;
+
+namespace sdl_test {
+
+namespace {
+
+std::string& problem() {
+    static std::string text;
+    return text;
+}
+
+// The Xvfb this process started; stopped at exit.
+struct Xvfb {
+    pid_t pid = -1;
+    ~Xvfb() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+};
+
+bool startXvfb() {
+    static Xvfb server;
+    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+    std::string binary;
+    for (const char* c : candidates)
+        if (::access(c, X_OK) == 0) binary = c;
+    if (binary.empty()) {
+        problem() = "no DISPLAY and no Xvfb (install xvfb)";
+        return false;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        problem() = "pipe failed";
+        return false;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {binary, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        problem() = "cannot start Xvfb";
+        return false;
+    }
+    server.pid = pid;
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) {
+        problem() = "Xvfb did not report its display";
+        return false;
+    }
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    return true;
+}
+
+}  // namespace
+
+bool ensureDisplay() {
+    static const bool ready = [] {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display) return true;
+        return startXvfb();
+    }();
+    return ready;
+}
+
+const std::string& displayProblem() { return problem(); }
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelagor-sdl-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+bool Picture::load(const std::string& path, std::string& error) {
+    engine::Image image;
+    if (!sdl::createImageDecoder()->decode(path, image, error)) return false;
+    w_ = image.width;
+    h_ = image.height;
+    rgba_ = std::move(image.rgba);
+    return true;
+}
+
+Rgb Picture::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return Rgb{-1, -1, -1};
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)) * 4;
+    return Rgb{rgba_[i], rgba_[i + 1], rgba_[i + 2]};
+}
+
+Rgb Picture::mean(int x, int y, int radius) const {
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const Rgb c = at(x + dx, y + dy);
+            if (c.r < 0) continue;
+            r += c.r;
+            g += c.g;
+            b += c.b;
+            ++n;
+        }
+    if (n == 0) return Rgb{-1, -1, -1};
+    return Rgb{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+bool isBlack(Rgb c, int tolerance) { return c.r >= 0 && c.r <= tolerance && c.g <= tolerance && c.b <= tolerance; }
+bool isSea(Rgb c) { return c.b > 150 && c.b > c.r + 60 && c.g > 80; }
+bool near(Rgb a, Rgb b, int t) { return std::abs(a.r - b.r) <= t && std::abs(a.g - b.g) <= t && std::abs(a.b - b.b) <= t; }
+
+LogCapture::LogCapture() {
+    id_ = engine::addLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+}
+LogCapture::~LogCapture() { engine::removeLogSink(id_); }
+
+int LogCapture::count(std::string_view text) const {
+    int n = 0;
+    for (const std::string& line : lines_)
+        if (line.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text, bool executable) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    if (executable) ::chmod(path.c_str(), 0755);
+}
+
+std::vector<ManifestPicture> manifestPictures() {
+    std::vector<ManifestPicture> out;
+    std::ifstream in(std::string(PELAGOR_SOURCE_DIR) + "/assets/manifest.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name, w, h;
+        if (!std::getline(fields, name, '\t') || !std::getline(fields, w, '\t') || !std::getline(fields, h, '\t')) continue;
+        if (name.size() < 4) continue;
+        const std::string ext = name.substr(name.size() - 4);
+        if (ext != ".png" && ext != ".jpg") continue;
+        out.push_back({name, std::atoi(w.c_str()), std::atoi(h.c_str())});
+    }
+    return out;
+}
+
+}  // namespace sdl_test
