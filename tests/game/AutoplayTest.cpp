@@ -33,7 +33,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AutoplayTest, ShootsAndReloadsThroughInputOnly) {
+TEST_F(AutoplayTest, HuntsThroughInputOnly) {
     GunNo = 4;
     FireDelay = 0.3f;
     store->setInt("CCC_Bullet1", 15);
@@ -41,8 +41,6 @@ TEST_F(AutoplayTest, ShootsAndReloadsThroughInputOnly) {
     play(40);
     EXPECT_GE(Hunt, 3) << "the player hits sharks";
     EXPECT_TRUE(loggedLine("Capture   !!!!"));
-    // It reloads before the magazine runs dry.
-    EXPECT_FALSE(played("Empty GUN.mp3"));
     // It never pressed a menu button: the hunt is still on and not paused.
     EXPECT_EQ(std::string(runningScreen()), "Screen1");
     EXPECT_FALSE(engine::Director::getInstance()->isPaused());
@@ -82,6 +80,8 @@ TEST_F(AutoplayTest, AnHourOfInfiniteHuntKeepsTheNodeCountBounded) {
     EXPECT_GT(Hunt, 200) << "the player kept hunting";
     EXPECT_LE(largestNodeCount, atStart + 40) << "sprites pile up";
     EXPECT_LE(hunt->DroppedFishes.size(), 12u);
+    EXPECT_TRUE(played("Reload Gun.mp3"));
+    EXPECT_FALSE(played("Empty GUN.mp3")) << "it reloads before the magazine runs dry";
     // The best is saved as it goes (a kill after the last clock step waits for the next).
     EXPECT_LE(store->getInt("CCC_Score22"), Hunt);
     EXPECT_GE(store->getInt("CCC_Score22"), Hunt - 5);

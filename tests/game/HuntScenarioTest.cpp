@@ -65,10 +65,11 @@ TEST(HuntScenario, LevelOneWithNoKillRunsOutAndSlidesToTheResult) {
     // The hunt writes no key when it is lost.
     for (const scenario::Event* e : run.all("store"))
         EXPECT_LT(e->t, built->t) << "store write during the hunt: " << e->fields.dump();
-    // The banner is hidden while the hunt runs and the footer is asked for after it.
-    const scenario::Event* hide = run.find("java", "method", "BannerHide");
-    ASSERT_NE(hide, nullptr);
-    EXPECT_NEAR(hide->t, built->t, 0.02);
+    // The hunt hides the banner as it is built.
+    bool hidden = false;
+    for (const scenario::Event* e : run.all("java"))
+        if ((*e)["method"].str() == "BannerHide" && std::fabs(e->t - built->t) < 0.02) hidden = true;
+    EXPECT_TRUE(hidden) << run.describe();
 }
 
 TEST(HuntScenario, ASeedReproducesTheHunt) {

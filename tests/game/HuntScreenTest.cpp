@@ -323,13 +323,14 @@ TEST_F(HuntTest, TheNextWaveComesAfterTheLongestLifetime) {
         PredictWave(2, false, &longest);
         engine::seedRandom(seed);
         hunt->AddFishesRight();
-        const std::size_t after = hunt->Fishes.size();
+        ASSERT_TRUE(hunt->isScheduled("AddFishesLeft"));
+        // The left-hand wave's timer fires once and is gone; that wave schedules the right again.
         int frames = 0;
-        while (hunt->Fishes.size() <= after && frames < 20 * 60) {
+        while (hunt->isScheduled("AddFishesLeft") && frames < 20 * 60) {
             step();
             ++frames;
         }
-        // The drop of faded sharks may shrink the list; count the wave's arrival by the timer.
+        EXPECT_TRUE(hunt->isScheduled("AddFishesRight"));
         EXPECT_NEAR(frames, longest * 60, 2) << "seed " << seed;
         hunt->unschedule("AddFishesRight");
         hunt->unschedule("AddFishesLeft");
@@ -390,6 +391,7 @@ TEST_F(HuntTest, TheAimIsClampedToTheWindow) {
 }
 
 TEST_F(HuntTest, NothingAimsBeforeStartGame) {
+    engine::Device::setAccelerometerEnabled(true);  // still on from an earlier hunt
     Screen1* hunt = open<Screen1>(1);
     step(10);
     tilt(0.5, 0.5);
