@@ -63,7 +63,8 @@ void BM_TraceLine(benchmark::State& state) {
     engine::setTraceSink(&trace);
     std::uint64_t frame = 0;
     for (auto _ : state) {
-        trace.setClock(++frame, static_cast<double>(frame) / 60.0);
+        ++frame;
+        trace.setClock(frame, static_cast<double>(frame) / 60.0);
         engine::traceEvent("effect", [](engine::StateWriter& out) {
             out.field("file", "GunSound.mp3");
             out.field("loop", false);

@@ -79,6 +79,20 @@ TEST(CommandLine, HeadlessKeepsStderrQuietUnlessAskedForTheLog) {
     ASSERT_EQ(quiet.exitStatus, 0) << quiet.describe();
     EXPECT_EQ(quiet.stderrText, "");
     EXPECT_FALSE(quiet.logLines().empty()) << "the log goes to the trace";
+
+    s.env("PELAGOR_LOG", "1");
+    const scenario::Run loud = s.run("frames 1\n");
+    ASSERT_EQ(loud.exitStatus, 0) << loud.describe();
+    for (const std::string& line : loud.logLines())
+        EXPECT_NE(loud.stderrText.find(line + "\n"), std::string::npos) << "missing on stderr: " << line;
+}
+
+TEST(CommandLine, TheAssetFolderCanBeChosenWithPelagorAssets) {
+    scenario::Scenario s;
+    s.env("PELAGOR_ASSETS", s.directory() + "/no-assets-here");
+    const scenario::Run r = s.run("frames 1\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.describe();
+    EXPECT_TRUE(r.logged(s.directory() + "/no-assets-here/")) << "load errors name the chosen folder: " << r.describe();
 }
 
 }  // namespace

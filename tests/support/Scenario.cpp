@@ -558,6 +558,11 @@ Scenario& Scenario::clearArgs() {
     return *this;
 }
 
+Scenario& Scenario::env(const std::string& name, const std::string& value) {
+    env_[name] = value;
+    return *this;
+}
+
 Run Scenario::run(std::string_view script) {
     const int n = ++runs_;
     const std::string scriptPath = dir_ + "/run" + std::to_string(n) + ".script";
@@ -616,8 +621,28 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     for (std::string& a : argvStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // The child's environment is ours, except that a sanitizer build's leak checker keeps its
+    // list of used suppressions to itself, so stderr holds only what the game wrote.
+    std::vector<std::string> envStrings;
+    bool lsanSet = false;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (env_.count(name)) continue;
+        if (entry.rfind("LSAN_OPTIONS=", 0) == 0) {
+            entry += ":print_suppressions=0";
+            lsanSet = true;
+        }
+        envStrings.push_back(std::move(entry));
+    }
+    if (!lsanSet) envStrings.push_back("LSAN_OPTIONS=print_suppressions=0");
+    for (const auto& [name, value] : env_) envStrings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         run.stderrText = "scenario: cannot start " + binary + ": " + std::strerror(spawned) + "\n";

@@ -139,6 +139,8 @@ public:
     Scenario& noSeed();
     Scenario& arg(std::string argument);             // appended to every following run
     Scenario& clearArgs();
+    // Sets an environment variable for the following runs (e.g. PELAGOR_LOG=1).
+    Scenario& env(const std::string& name, const std::string& value);
 
     // Runs the game on `script` (the text of a script file) and waits for it to end.
     Run run(std::string_view script);
@@ -162,6 +164,7 @@ private:
     std::string dir_, store_;
     std::optional<std::uint64_t> seed_;
     std::vector<std::string> extra_;
+    std::map<std::string, std::string> env_;
     int runs_ = 0;
 };
 
