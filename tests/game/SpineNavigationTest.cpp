@@ -40,13 +40,20 @@ TEST_F(SpineNavigation, TheResultScreenSlidesInFromTheLeftOverHalfASecond) {
     step();
     SceneManager::OnRingAlert();
     step();
-    auto* transition = dynamic_cast<engine::TransitionMoveInL*>(director->runningScene());
-    ASSERT_NE(transition, nullptr);
-    EXPECT_FLOAT_EQ(transition->duration(), 0.5f);
+    ASSERT_TRUE(director->isInTransition());
     ASSERT_NE(runningScreen(), nullptr);
     EXPECT_EQ(std::string(runningScreen()->typeName()), "RingAlert");
-    step(40);
+    // The incoming scene starts one window width to the left and arrives after 30 frames.
+    engine::Scene* incoming = director->runningScene();
+    EXPECT_EQ(incoming->position(), engine::Vec2(-1024, 0));
+    step(15);
+    EXPECT_GT(incoming->position().x, -1024);
+    EXPECT_LT(incoming->position().x, 0);
+    step(14);
+    EXPECT_TRUE(director->isInTransition());
+    step();
     EXPECT_FALSE(director->isInTransition());
+    EXPECT_EQ(incoming->position(), engine::Vec2(0, 0));
     EXPECT_EQ(std::string(runningScreen()->typeName()), "RingAlert");
 }
 
