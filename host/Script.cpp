@@ -3,11 +3,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 
 namespace host {
 namespace {
@@ -168,26 +165,25 @@ bool parseScript(std::string_view text, const std::string& name, Script& out, st
 }
 
 bool loadScript(const std::string& path, Script& out, std::string& error) {
-    std::string text;
-    std::string name = path;
-    if (path == "-") {
-        name = "<stdin>";
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "--script: cannot read '" + path + "': " + std::strerror(errno);
-            return false;
-        }
-        std::ostringstream content;
-        content << in.rdbuf();
-        if (in.bad()) {
-            error = "--script: cannot read '" + path + "': " + std::strerror(errno);
-            return false;
-        }
-        text = content.str();
+    const bool fromStdin = path == "-";
+    std::FILE* file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "--script: cannot read '" + path + "': " + std::strerror(errno);
+        return false;
     }
-    return parseScript(text, name, out, error);
+    // Read errors count too: a folder opens, but reading it fails with EISDIR.
+    std::string text;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    if (!fromStdin) std::fclose(file);
+    if (failed) {
+        error = "--script: cannot read '" + path + "': " + std::strerror(readErrno);
+        return false;
+    }
+    return parseScript(text, fromStdin ? "<stdin>" : path, out, error);
 }
 
 }  // namespace host

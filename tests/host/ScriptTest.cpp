@@ -134,6 +134,8 @@ TEST(Script, UnreadableFileNamesTheOption) {
     std::string error;
     EXPECT_FALSE(host::loadScript("/nonexistent/folder/s.script", script, error));
     EXPECT_EQ(error, "--script: cannot read '/nonexistent/folder/s.script': No such file or directory");
+    EXPECT_FALSE(host::loadScript("/tmp", script, error)) << "a folder is no script";
+    EXPECT_EQ(error, "--script: cannot read '/tmp': Is a directory");
 }
 
 }  // namespace
