@@ -319,6 +319,8 @@ void WindowPlatform::showPolicyText() {
     std::stringstream html;
     html << in.rdbuf();
     PageText page = htmlToText(html.str());
+    // The page's own heading usually repeats its title, which the panel shows already.
+    if (!page.paragraphs.empty() && page.paragraphs.front() == page.title) page.paragraphs.erase(page.paragraphs.begin());
     overlays_->showPage(page.title.empty() ? "Privacy Policy" : page.title, std::move(page.paragraphs));
 }
 

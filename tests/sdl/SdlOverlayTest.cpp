@@ -1,0 +1,223 @@
+// The window's overlays: the message box, the leaderboard, the privacy policy and the help,
+// opened the way the game opens them and closed through pushed SDL events.
+
+#include <filesystem>
+
+#include "host/JavaHost.h"
+#include "tests/sdl/WindowFixture.h"
+
+namespace sdl_test {
+namespace {
+
+using Kind = host::Overlays::Kind;
+
+const Rgb kPanel{11, 34, 54};
+
+class OverlayTest : public WindowTest {
+protected:
+    // Inside the panel, clear of its text: just inside its left edge, at mid height.
+    static Rgb panelProbe(const Picture& p) { return p.mean(1024 / 2 - 280, 768 / 2, 2); }
+    // The sea far from any panel, dimmed or not.
+    static Rgb seaProbe(const Picture& p) { return p.mean(40, 384, 3); }
+
+    // Each way of closing the front overlay, as SDL events.
+    struct Dismiss {
+        const char* what;
+        std::function<void()> push;
+    };
+    static std::vector<Dismiss> dismissals() {
+        return {
+            {"a click", [] { pushClick(700, 600, true); }},
+            {"a finger", [] { pushFinger(SDL_FINGERDOWN, 3, 1, 0.5f, 0.5f); }},
+            {"Enter", [] { pushKey(SDLK_RETURN, true); }},
+            {"keypad Enter", [] { pushKey(SDLK_KP_ENTER, true); }},
+            {"pad A", [] {
+                 SDL_Event e{};
+                 e.type = SDL_CONTROLLERBUTTONDOWN;
+                 e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+                 push(e);
+             }},
+        };
+    }
+};
+
+TEST_F(OverlayTest, TheMessageBoxShowsOverTheGameAndClosesOnClickEnterOrPadA) {
+    const Rgb clearSea = seaProbe(shot());
+    ASSERT_TRUE(isSea(clearSea)) << clearSea;
+    for (const Dismiss& d : dismissals()) {
+        engine::showMessageBox("Game reset succesfully", "Pelagor");
+        const Picture p = shot();
+        EXPECT_EQ(platform->overlays()->front(), Kind::MessageBox) << d.what;
+        EXPECT_TRUE(near(panelProbe(p), kPanel, 12)) << d.what << ": " << panelProbe(p);
+        EXPECT_LT(seaProbe(p).b, clearSea.b - 40) << d.what << ": the game is dimmed behind the box";
+
+        // Other presses do nothing while the box is up; they do not reach the game either.
+        touches.clear();
+        pushKey(SDLK_r, true);
+        frames(2);
+        EXPECT_TRUE(engine::isMessageBoxShowing()) << d.what;
+        EXPECT_TRUE(touches.empty()) << d.what << "\n" << describe(touches);
+
+        d.push();
+        frames(2);
+        EXPECT_FALSE(engine::isMessageBoxShowing()) << d.what << " dismisses";
+        EXPECT_TRUE(touches.empty()) << d.what << " is not a touch\n" << describe(touches);
+    }
+    EXPECT_TRUE(near(seaProbe(shot()), clearSea, 8)) << "nothing is left over the game";
+}
+
+TEST_F(OverlayTest, BoxesShownTogetherCloseOneAtATime) {
+    engine::showMessageBox("first", "Pelagor");
+    engine::showMessageBox("second", "Pelagor");
+    frame();
+    pushKey(SDLK_RETURN, true);
+    frames(2);
+    ASSERT_TRUE(engine::isMessageBoxShowing());
+    EXPECT_EQ(engine::topMessageBox().text, "second");
+    pushKey(SDLK_RETURN, true);
+    frames(2);
+    EXPECT_FALSE(engine::isMessageBoxShowing());
+}
+
+TEST_F(OverlayTest, TheLeaderboardShowsTheLocalTotalsHighestFirst) {
+    const std::string board = dataHome.file("progress-leaderboard.tsv");
+    writeFile(board, "40\t2026-12-20T10:00:00\n125\t2026-12-21T11:00:00\n");
+    host::startJava(dataHome.file("no-such.jar"), board);  // keeps the leaderboard file; no VM
+    ASSERT_EQ(host::localLeaderboard().size(), 2u);
+
+    platform->onJavaCall("showLeaderboards", {});
+    const Picture p = shot();
+    EXPECT_EQ(platform->overlays()->front(), Kind::Leaderboard);
+    EXPECT_TRUE(near(p.mean(1024 / 2 - 280, 768 / 2, 2), kPanel, 12)) << p.mean(1024 / 2 - 280, 768 / 2, 2);
+
+    // While it is up it takes the presses: Space does not fire.
+    touches.clear();
+    pushKey(SDLK_SPACE, true);
+    frames(2);
+    EXPECT_FALSE(platform->overlays()->isShowing(Kind::Leaderboard)) << "Space closes it";
+    EXPECT_TRUE(touches.empty()) << describe(touches);
+
+    struct Close {
+        const char* what;
+        std::function<void()> push;
+    };
+    const Close closes[] = {{"Esc", [] { pushKey(SDLK_ESCAPE, true); }},
+                            {"a click", [] { pushClick(10, 10, true); }},
+                            {"pad B", [] {
+                                 SDL_Event e{};
+                                 e.type = SDL_CONTROLLERBUTTONDOWN;
+                                 e.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+                                 push(e);
+                             }}};
+    for (const Close& c : closes) {
+        platform->onJavaCall("showLeaderboards", {});
+        frame();
+        touches.clear();
+        c.push();
+        frames(2);
+        EXPECT_FALSE(platform->overlays()->isShowing(Kind::Leaderboard)) << c.what;
+        EXPECT_TRUE(touches.empty()) << c.what << "\n" << describe(touches);
+    }
+}
+
+// A stand-in for xdg-open on the PATH: records its arguments, then exits with `status`.
+void fakeXdgOpen(const TempDir& dir, int status) {
+    std::filesystem::create_directories(dir.file("bin"));
+    writeFile(dir.file("bin/xdg-open"),
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir.file("xdg-open.args") + "'\nexit " +
+                  std::to_string(status) + "\n",
+              true);
+}
+
+class PathGuard {
+public:
+    explicit PathGuard(const std::string& path) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") { ::setenv("PATH", path.c_str(), 1); }
+    ~PathGuard() { ::setenv("PATH", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
+
+TEST_F(OverlayTest, ThePrivacyPolicyOpensInTheBrowserWithThePathAsOneArgument) {
+    fakeXdgOpen(dataHome, 0);
+    PathGuard path(dataHome.file("bin") + ":/usr/bin:/bin");
+    platform->onJavaCall("PR_POLICY", {});
+    for (int i = 0; i < 100 && !std::filesystem::exists(dataHome.file("xdg-open.args")); ++i) SDL_Delay(10);
+    SDL_Delay(50);
+    frames(2);
+    EXPECT_EQ(readFile(dataHome.file("xdg-open.args")), std::string(PELAGOR_ASSET_DIR) + "/privacy_policy.html\n");
+    EXPECT_EQ(platform->overlays()->front(), Kind::None) << "the browser shows it, not the window";
+}
+
+TEST_F(OverlayTest, ThePrivacyPolicyIsShownAsTextWhenNoBrowserCanShowIt) {
+    struct Case {
+        const char* what;
+        bool haveXdgOpen;
+    };
+    for (const Case c : {Case{"no xdg-open", false}, Case{"xdg-open fails", true}}) {
+        TempDir bin;
+        if (c.haveXdgOpen) fakeXdgOpen(bin, 3);
+        PathGuard path(bin.file("bin"));
+        platform->onJavaCall("PR_POLICY", {});
+        for (int i = 0; i < 200 && platform->overlays()->front() != Kind::Page; ++i) {
+            SDL_Delay(5);
+            frame();
+        }
+        const Picture p = shot();
+        ASSERT_EQ(platform->overlays()->front(), Kind::Page) << c.what;
+        EXPECT_TRUE(near(p.mean(80, 384, 2), kPanel, 12)) << c.what << ": " << p.mean(80, 384, 2);
+
+        // A long page scrolls with the wheel and the arrow keys, and closes like the others.
+        pushKey(SDLK_DOWN, true);
+        frame();
+        const int scrolled = platform->overlays()->pageScroll();
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.y = 1;
+        push(wheel);
+        frame();
+        EXPECT_LE(platform->overlays()->pageScroll(), scrolled) << c.what;
+        pushKey(SDLK_ESCAPE, true);
+        frames(2);
+        EXPECT_EQ(platform->overlays()->front(), Kind::None) << c.what;
+    }
+}
+
+TEST_F(OverlayTest, F1ShowsTheControlsUntilPressedAgain) {
+    pushKey(SDLK_F1, true);
+    frame();
+    const Picture p = shot();
+    EXPECT_EQ(platform->overlays()->front(), Kind::Help);
+    EXPECT_TRUE(near(p.mean(1024 / 2 - 360, 768 / 2, 2), kPanel, 12)) << p.mean(1024 / 2 - 360, 768 / 2, 2);
+    pushKey(SDLK_F1, true);
+    frame();
+    EXPECT_EQ(platform->overlays()->front(), Kind::None);
+}
+
+TEST_F(OverlayTest, F12SavesTheFrameIntoTheDataFolder) {
+    frame();
+    pushKey(SDLK_F12, true);
+    frame();
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(platform->screenshotDir())) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(p.load(files[0].string(), error)) << error;
+    EXPECT_EQ(p.width(), 1024);
+    EXPECT_EQ(p.height(), 768);
+    EXPECT_TRUE(isSea(p.mean(40, 384, 3))) << p.mean(40, 384, 3);
+}
+
+TEST(HtmlToText, KeepsTheReadableTextOfAPage) {
+    const host::PageText page = host::htmlToText(
+        "<html><head><title>Pelagor &mdash; Privacy</title><style>p { color: red; }</style></head>"
+        "<body><h1>Pelagor</h1><p>Nothing is\n   sent &amp; nothing&nbsp;kept.</p><ul><li>one</li><li>two &#233;&#x41;</li></ul>"
+        "<p>a<br>b</p></body></html>");
+    EXPECT_EQ(page.title, "Pelagor \u2014 Privacy");
+    const std::vector<std::string> expected = {"Pelagor", "Nothing is sent & nothing kept.", "one", "two \u00e9A", "a", "b"};
+    EXPECT_EQ(page.paragraphs, expected);
+}
+
+}  // namespace
+}  // namespace sdl_test
