@@ -33,7 +33,9 @@ bool parseDecimal(std::string_view text, double& out) {
     for (const char c : text)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(out);
+    // Points and readings become floats in the engine: they must stay finite there too.
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(out) &&
+           std::isfinite(static_cast<float>(out));
 }
 
 bool parseCount(std::string_view text, std::uint64_t& out) {

@@ -101,6 +101,7 @@ TEST(Script, BadLinesSayFileLineExpectedAndGot) {
         {"tap 1\n", "s.txt:1: expected the y of the tap in window pixels (a decimal), got the end of the line"},
         {"tap one 2\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got 'one'"},
         {"tap 1 2 3\n", "s.txt:1: expected the end of the line after 'tap', got '3'"},
+        {"tap 1e39 2\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got '1e39'"},
         {"tap 1,2\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got '1,2'"},
         {"move 1 2\n", "s.txt:1: expected 'down' before 'move' (no touch is down), got 'move'"},
         {"up 1 2\n", "s.txt:1: expected 'down' before 'up' (no touch is down), got 'up'"},
