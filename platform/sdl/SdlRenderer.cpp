@@ -236,6 +236,7 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const engine::AffineTransform& 
     const bool blend = !opaque || opacity < 255;
     SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(texture, opacity);
+    if (!blend) ++stats_.unblended;
 
     const float dot = -(t.a * t.c + t.b * t.d);  // col1 · col2
     if (std::fabs(dot) <= 1e-4f * sx * sy) {

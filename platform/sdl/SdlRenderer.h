@@ -69,9 +69,10 @@ public:
     SDL_FRect frameRectInDrawable() const;
     SDL_FPoint drawableToFrame(SDL_FPoint drawable) const;
 
-    // Counters for tests and the benchmark: quads drawn by each path since the last beginFrame.
+    // Counters for tests and the benchmark, since the last beginFrame: quads drawn by each
+    // path, quads drawn with blending off, labels drawn and text pictures made.
     struct Stats {
-        int copies = 0, rotatedCopies = 0, geometry = 0, texts = 0, textRenders = 0;
+        int copies = 0, rotatedCopies = 0, geometry = 0, unblended = 0, texts = 0, textRenders = 0;
     };
     const Stats& stats() const { return stats_; }
     std::size_t textureCount() const { return textures_.size(); }
