@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -18,7 +19,9 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <dlfcn.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
@@ -225,10 +228,54 @@ bool classpathExists(const std::string& classpath, std::string& missing) {
     return true;
 }
 
+// The invocation API, looked up in libjvm at run time: the game must start (without Java) on a
+// machine that has no Java runtime, so the executable does not link libjvm.
+struct InvocationApi {
+    jint (*createJavaVM)(JavaVM**, void**, void*) = nullptr;
+    jint (*getCreatedJavaVMs)(JavaVM**, jsize, jsize*) = nullptr;
+};
+
+// Where libjvm is looked for, in order: $PELAGOR_LIBJVM, the one the game was built against,
+// $JAVA_HOME's, then the dynamic loader's own search.
+std::vector<std::string> libjvmCandidates() {
+    std::vector<std::string> candidates;
+    if (const char* path = std::getenv("PELAGOR_LIBJVM"); path && *path) {
+        candidates.emplace_back(path);
+        return candidates;  // an explicit choice is the only one tried
+    }
+#ifdef PELAGOR_LIBJVM_PATH
+    candidates.emplace_back(PELAGOR_LIBJVM_PATH);
+#endif
+    if (const char* home = std::getenv("JAVA_HOME"); home && *home)
+        candidates.push_back(std::string(home) + "/lib/server/libjvm.so");
+    candidates.emplace_back("libjvm.so");
+    return candidates;
+}
+
+bool loadInvocationApi(InvocationApi& api) {
+    std::string tried;
+    for (const std::string& candidate : libjvmCandidates()) {
+        void* library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        if (!library) {
+            tried += tried.empty() ? candidate : ", " + candidate;
+            continue;
+        }
+        api.createJavaVM = reinterpret_cast<decltype(api.createJavaVM)>(dlsym(library, "JNI_CreateJavaVM"));
+        api.getCreatedJavaVMs =
+            reinterpret_cast<decltype(api.getCreatedJavaVMs)>(dlsym(library, "JNI_GetCreatedJavaVMs"));
+        if (api.createJavaVM && api.getCreatedJavaVMs) return true;
+        tried += tried.empty() ? candidate : ", " + candidate;
+    }
+    engine::logLine("java: no Java runtime found (tried %s); Java is off", tried.c_str());
+    return false;
+}
+
 bool createOrFindVm(const std::string& classpath, JavaVM*& vm, JNIEnv*& env) {
+    InvocationApi api;
+    if (!loadInvocationApi(api)) return false;
     // Another part of the process may already have made the one VM a process can have.
     jsize existing = 0;
-    if (JNI_GetCreatedJavaVMs(&vm, 1, &existing) == JNI_OK && existing > 0) {
+    if (api.getCreatedJavaVMs(&vm, 1, &existing) == JNI_OK && existing > 0) {
         env = nullptr;
         if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_EDETACHED)
             vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
@@ -254,7 +301,7 @@ bool createOrFindVm(const std::string& classpath, JavaVM*& vm, JNIEnv*& env) {
     init.nOptions = static_cast<jint>(sizeof options / sizeof options[0]);
     init.options = options;
     init.ignoreUnrecognized = JNI_FALSE;
-    const jint status = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &init);
+    const jint status = api.createJavaVM(&vm, reinterpret_cast<void**>(&env), &init);
     if (status != JNI_OK) {
         engine::logLine("java: cannot create the Java VM (status %d) for classpath '%s'; Java is off", status,
                         classpath.c_str());
