@@ -156,7 +156,8 @@ void Scheduler::update(float dt) {
         const double due = t->first ? t->delay + t->interval : t->interval;
         if (t->elapsed < due - kTolerance) continue;
         const auto passed = static_cast<float>(t->elapsed);
-        t->elapsed = std::max(0.0, t->elapsed - due);
+        // The remainder carries into the next interval; an every-frame timer has none.
+        t->elapsed = t->interval > 0 ? std::max(0.0, t->elapsed - due) : 0.0;
         t->first = false;
         const std::shared_ptr<Timer> holder = timers_[i];  // the list may grow during the call
         const bool last = t->repeat != kRepeatForever && t->fired++ >= t->repeat;
