@@ -1,0 +1,224 @@
+// Sound through SDL_mixer on SDL's disk driver, which writes what it mixes into a file of
+// 16-bit stereo samples as fast as a sound card would play it: silence is zeros, a sound is not.
+
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Director.h"
+#include "game/app/GameApplication.h"
+#include "host/Runner.h"
+#include "host/WindowPlatform.h"
+#include "platform/sdl/SdlAudio.h"
+#include "tests/sdl/SdlTestSupport.h"
+#include "tests/support/Scenario.h"
+
+namespace sdl_test {
+namespace {
+
+const std::string kAssets = PELAGOR_ASSET_DIR;
+using Music = sdl::SdlAudio::Music;
+
+std::vector<std::int16_t> samples(const std::string& path, std::size_t fromByte = 0, std::size_t toByte = SIZE_MAX) {
+    const std::string bytes = readFile(path);
+    toByte = std::min(toByte, bytes.size());
+    std::vector<std::int16_t> out;
+    for (std::size_t i = fromByte & ~std::size_t{1}; i + 1 < toByte; i += 2)
+        out.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) | (static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
+    return out;
+}
+
+int peak(const std::vector<std::int16_t>& s) {
+    int p = 0;
+    for (std::int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
+    return p;
+}
+
+class DiskAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        output = dir.file("mixed.raw");
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    }
+    void TearDown() override { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    TempDir dir;
+    std::string output;
+};
+
+TEST_F(DiskAudio, AShotReallyMixesSound) {
+    sdl::SdlAudio audio;
+    ASSERT_FALSE(audio.isSilent());
+    SDL_Delay(150);
+    const std::size_t before = std::filesystem::file_size(output);
+    audio.playEffect("GunSound.mp3", kAssets + "/GunSound.mp3", engine::EffectParams{});
+    EXPECT_EQ(audio.playingEffects(), 1);
+    SDL_Delay(400);
+    audio.shutdown();
+    EXPECT_EQ(peak(samples(output, 0, before)), 0) << "nothing played yet: silence";
+    EXPECT_GT(peak(samples(output, before)), 3000) << "the shot is in the mix";
+}
+
+TEST_F(DiskAudio, GainAndPanShapeTheEffect) {
+    sdl::SdlAudio audio;
+    engine::EffectParams left;
+    left.pan = -1;
+    left.gain = 0.5f;
+    audio.playEffect("GunSound.mp3", kAssets + "/GunSound.mp3", left);
+    SDL_Delay(300);
+    audio.shutdown();
+    const std::vector<std::int16_t> s = samples(output);
+    std::vector<std::int16_t> l, r;
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        l.push_back(s[i]);
+        r.push_back(s[i + 1]);
+    }
+    EXPECT_GT(peak(l), 1000);
+    EXPECT_EQ(peak(r), 0) << "panned hard left";
+}
+
+// SDL_mixer calls paused music "playing"; ours is playing only when it is not paused.
+TEST_F(DiskAudio, MusicStateIsOurOwnAndPausedMusicIsSilent) {
+    sdl::SdlAudio audio;
+    const std::string music = kAssets + "/DapplewickBG_sound 896.mp3";
+    audio.playMusic("DapplewickBG_sound 896.mp3", music, true);
+    EXPECT_EQ(audio.musicState(), Music::Playing);
+    SDL_Delay(300);
+    audio.pauseMusic();
+    EXPECT_EQ(audio.musicState(), Music::Paused);
+    EXPECT_TRUE(Mix_PausedMusic());
+    EXPECT_TRUE(Mix_PlayingMusic()) << "why the state is kept here";
+    SDL_Delay(100);  // what was mixed before the pause drains
+    const std::size_t paused = std::filesystem::file_size(output);
+    SDL_Delay(250);
+    const std::size_t resumed = std::filesystem::file_size(output);
+    audio.resumeMusic();
+    EXPECT_EQ(audio.musicState(), Music::Playing);
+    EXPECT_FALSE(Mix_PausedMusic());
+    SDL_Delay(300);
+    // A new piece while paused starts at once (no fade is ever pending, so nothing waits).
+    audio.pauseMusic();
+    audio.playMusic("DapplewickBG_sound 896.mp3", music, false);
+    EXPECT_EQ(audio.musicState(), Music::Playing);
+    EXPECT_FALSE(Mix_PausedMusic());
+    audio.shutdown();
+    EXPECT_GT(peak(samples(output, 0, paused)), 1000) << "music before the pause";
+    EXPECT_EQ(peak(samples(output, paused, resumed)), 0) << "silence while paused";
+    EXPECT_GT(peak(samples(output, resumed)), 1000) << "music again after the resume";
+}
+
+TEST(SdlAudio, WithoutASoundDeviceItSaysSoOnceAndPlaysSilent) {
+    LogCapture log;
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    sdl::SdlAudio audio;
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_TRUE(audio.isSilent());
+    EXPECT_EQ(log.count("audio: no sound device"), 1);
+    audio.playEffect("GunSound.mp3", kAssets + "/GunSound.mp3", engine::EffectParams{});
+    audio.playMusic("m", kAssets + "/DapplewickBG_sound 896.mp3", true);
+    EXPECT_EQ(audio.musicState(), Music::Playing) << "the state is kept without a device";
+    audio.pauseMusic();
+    EXPECT_EQ(audio.musicState(), Music::Paused);
+    EXPECT_EQ(log.lines().size(), 1u) << "nothing else is logged";
+}
+
+TEST(SdlAudio, AFileItCannotLoadIsLoggedOnceAndSkipped) {
+    LogCapture log;
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sdl::SdlAudio audio;
+    ASSERT_FALSE(audio.isSilent());
+    audio.playEffect("nope.mp3", "/nonexistent/nope.mp3", engine::EffectParams{});
+    audio.playEffect("nope.mp3", "/nonexistent/nope.mp3", engine::EffectParams{});
+    EXPECT_EQ(log.count("/nonexistent/nope.mp3"), 1);
+    EXPECT_EQ(audio.playingEffects(), 0);
+}
+
+// ---- The game's sound in a window ------------------------------------------------------------
+
+// The window platform, sampled after every frame: the music state, the effects playing and
+// how much the disk driver has written.
+class SampledWindow : public host::WindowPlatform {
+public:
+    struct Sample {
+        Music music;
+        bool mixerPaused;
+        int effects;
+        std::uintmax_t diskBytes;
+    };
+    explicit SampledWindow(std::string output) : output_(std::move(output)) {}
+    void endFrame() override {
+        std::error_code ec;
+        const std::uintmax_t bytes = std::filesystem::file_size(output_, ec);
+        samples.push_back({audio()->musicState(), Mix_PausedMusic() != 0, audio()->playingEffects(), ec ? 0 : bytes});
+        WindowPlatform::endFrame();
+    }
+    std::vector<Sample> samples;  // samples[f - 1] is after host frame f
+
+private:
+    std::string output_;
+};
+
+TEST_F(DiskAudio, TheGameSwitchesItsMusicAndFiresAudibleShots) {
+    if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
+    ::setenv("SDL_RENDERER_PRESENTVSYNC", "0", 1);
+    ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    const std::string script =
+        "wait 1\n"
+        "tap 940 700\n"   // sound off: the music pauses
+        "wait 0.5\n"
+        "tap 940 700\n"   // sound on: it resumes
+        "wait 0.5\n"
+        "tap 940 700\n"   // off again, so the shot is heard alone
+        "wait 0.3\n"
+        "tap 578 135\n"   // PLAY
+        "wait 0.5\n"
+        "tap 512 395\n"   // the first gun
+        "wait 3\n"        // past "Be attentive!"
+        "tap 925 75\n"    // FIRE
+        "wait 0.6\n";
+    writeFile(dir.file("game.script"), script);
+    host::HostOptions options;
+    options.scriptPath = dir.file("game.script");
+    options.tracePath = dir.file("game.trace");
+    options.storePath = dir.file("progress.db");
+    options.seed = 5;
+    host::RunSetup setup;
+    setup.startJava = false;
+    setup.assetDir = kAssets;
+    setup.makeApplication = [] { return std::make_unique<GameApplication>(); };
+    SampledWindow window(output);
+    ASSERT_EQ(host::runGame(options, window, setup), 0);
+
+    const std::vector<scenario::Event> events = scenario::parseTrace(readFile(options.tracePath));
+    // Events before the first frame (the launch) are seen after frame 1.
+    auto sampleAt = [&](const scenario::Event& e) { return window.samples.at(static_cast<std::size_t>(std::max<std::int64_t>(e.f, 1) - 1)); };
+    std::vector<const scenario::Event*> music;
+    const scenario::Event* shot = nullptr;
+    for (const scenario::Event& e : events) {
+        if (e.kind == "music") music.push_back(&e);
+        if (e.kind == "effect" && e["file"].str() == "GunSound.mp3") shot = &e;
+    }
+    ASSERT_EQ(music.size(), 4u) << "play, pause, resume, pause";
+    const char* ops[] = {"play", "pause", "resume", "pause"};
+    const Music states[] = {Music::Playing, Music::Paused, Music::Playing, Music::Paused};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ((*music[i])["op"].str(), ops[i]);
+        EXPECT_EQ(sampleAt(*music[i]).music, states[i]) << ops[i] << " at frame " << music[i]->f;
+        EXPECT_EQ(sampleAt(*music[i]).mixerPaused, states[i] == Music::Paused) << ops[i];
+    }
+
+    ASSERT_NE(shot, nullptr) << "the fire button was not pressed";
+    const SampledWindow::Sample atShot = sampleAt(*shot);
+    EXPECT_GE(atShot.effects, 1);
+    const SampledWindow::Sample beforeShot = window.samples.at(static_cast<std::size_t>(shot->f - 12));
+    ASSERT_EQ(beforeShot.effects, 0) << "quiet before the shot";
+    EXPECT_LT(peak(samples(output, beforeShot.diskBytes, atShot.diskBytes > 8192 ? atShot.diskBytes - 8192 : 0)), 50)
+        << "silence before the shot (music paused, no effects)";
+    EXPECT_GT(peak(samples(output, atShot.diskBytes > 8192 ? atShot.diskBytes - 8192 : 0)), 3000) << "the shot is heard";
+}
+
+}  // namespace
+}  // namespace sdl_test
