@@ -15,6 +15,7 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/MessageBox.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/Trace.h"
@@ -56,6 +57,8 @@ protected:
 
     void TearDown() override {
         engine::Director::getInstance()->reset();
+        // What a test built without running a frame is still in the pool.
+        engine::AutoreleasePool::drain();
         engine::setTraceSink(nullptr);
         engine::clearMessageBoxes();
         engine::AudioEngine::instance().reset();
