@@ -1,0 +1,55 @@
+# Installs the build into a fresh prefix and runs the installed game there, headless, from
+# another folder: it must find its assets and its jar without the build tree.
+#   cmake -DBUILD_DIR=<build> -DPREFIX=<fresh prefix> -P InstallCheck.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${err}")
+endif()
+
+set(expected
+  bin/pelagor
+  share/applications/com.quorvane.pelagor.desktop
+  share/metainfo/com.quorvane.pelagor.metainfo.xml
+  share/icons/hicolor/48x48/apps/com.quorvane.pelagor.png
+  share/icons/hicolor/256x256/apps/com.quorvane.pelagor.png
+  share/icons/hicolor/scalable/apps/com.quorvane.pelagor.svg
+  share/pelagor/pelagor-activity.jar
+  share/pelagor/assets/BG_Play_Are_1_1-ipad.jpg
+  share/pelagor/assets/privacy_policy.html
+  "share/pelagor/assets/fonts/Britannic Bold.ttf"
+  "share/pelagor/assets/DapplewickBG_sound 896.mp3")
+foreach(file IN LISTS expected)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+set(work ${PREFIX}/run)
+file(MAKE_DIRECTORY ${work})
+file(WRITE ${work}/menu.script "wait 1\ntap 578 135\nwait 0.5\nstate\nscreenshot ${work}/menu.png\n")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=PELAGOR_ASSETS
+          ${PREFIX}/bin/pelagor --headless --script ${work}/menu.script --trace ${work}/menu.trace
+          --store ${work}/progress.db
+  WORKING_DIRECTORY ${work}
+  RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed game failed (${status}): ${err}")
+endif()
+file(READ ${work}/menu.trace trace)
+foreach(bad "cannot load" "cannot open" "not found")
+  string(FIND "${trace}" "${bad}" at)
+  if(NOT at EQUAL -1)
+    string(SUBSTRING "${trace}" ${at} 200 context)
+    message(FATAL_ERROR "the installed game logged '${bad}': ${context}")
+  endif()
+endforeach()
+string(FIND "${trace}" "\"screen\":\"ChooseGun\"" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the installed game did not reach the gun selection:\n${trace}")
+endif()
+if(NOT EXISTS ${work}/menu.png)
+  message(FATAL_ERROR "the installed game wrote no screenshot")
+endif()
