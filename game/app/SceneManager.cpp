@@ -23,7 +23,7 @@ void SceneManager::go(engine::Layer* screen) {
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(screen);
     engine::Director* director = engine::Director::getInstance();
-    if (director->runningScene() || director->hasPendingScene())
+    if (director->runningScene())
         director->replaceScene(scene);
     else
         director->runWithScene(scene);
