@@ -61,11 +61,9 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
     assert(target && "Scheduler::schedule needs a target node");
     if (!target) return;
     auto& pending = live_[target];
-    for (Timer* t : pending) {
-        if (t->key == key) {
-            t->interval = std::max(0.0f, interval);
-            return;
-        }
+    if (const auto found = pending.find(key); found != pending.end()) {
+        found->second->interval = std::max(0.0f, interval);
+        return;
     }
     auto timer = std::make_shared<Timer>();
     timer->target = target;
@@ -76,7 +74,7 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
     timer->repeat = repeat;
     timer->paused = paused;
     timer->stamp = detail::currentStamp();
-    pending.push_back(timer.get());
+    pending.emplace(key, timer.get());
     timers_.push_back(std::move(timer));
 }
 
@@ -86,25 +84,23 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
     const auto found = live_.find(target);
     if (found == live_.end()) return;
     auto& pending = found->second;
-    for (auto it = pending.begin(); it != pending.end(); ++it) {
-        if ((*it)->key != key) continue;
-        Timer* t = *it;
-        t->cancelled = true;
-        pending.erase(it);
-        if (pending.empty()) live_.erase(found);
-        const std::function<void(float)> dying = std::move(t->callback);
-        return;
-    }
+    const auto it = pending.find(key);
+    if (it == pending.end()) return;
+    Timer* t = it->second;
+    t->cancelled = true;
+    pending.erase(it);
+    if (pending.empty()) live_.erase(found);
+    const std::function<void(float)> dying = std::move(t->callback);
 }
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
     const auto found = live_.find(target);
     if (found == live_.end()) return;
-    const std::vector<Timer*> pending = std::move(found->second);
+    const auto pending = std::move(found->second);
     live_.erase(found);
     std::vector<std::function<void(float)>> dying;
     dying.reserve(pending.size());
-    for (Timer* t : pending) {
+    for (const auto& [key, t] : pending) {
         t->cancelled = true;
         dying.push_back(std::move(t->callback));
     }
@@ -123,19 +119,19 @@ void Scheduler::unscheduleAll() {
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
     const auto found = live_.find(target);
     if (found == live_.end()) return false;
-    return std::any_of(found->second.begin(), found->second.end(), [&](const Timer* t) { return t->key == key; });
+    return found->second.count(key) != 0;
 }
 
 void Scheduler::pauseTarget(Node* target) {
     const auto found = live_.find(target);
     if (found == live_.end()) return;
-    for (Timer* t : found->second) t->paused = true;
+    for (const auto& [key, t] : found->second) t->paused = true;
 }
 
 void Scheduler::resumeTarget(Node* target) {
     const auto found = live_.find(target);
     if (found == live_.end()) return;
-    for (Timer* t : found->second) t->paused = false;
+    for (const auto& [key, t] : found->second) t->paused = false;
 }
 
 std::size_t Scheduler::timerCount() const {
@@ -166,7 +162,7 @@ void Scheduler::update(float dt) {
         if (last) {
             // Gone before the call: the callback may schedule its own key afresh.
             auto& pending = live_[t->target];
-            pending.erase(std::find(pending.begin(), pending.end(), t));
+            pending.erase(t->key);
             if (pending.empty()) live_.erase(t->target);
             t->cancelled = true;
         }

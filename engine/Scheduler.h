@@ -41,7 +41,7 @@ public:
 private:
     struct Timer;
     std::vector<std::shared_ptr<Timer>> timers_;  // in order of scheduling
-    std::unordered_map<const Node*, std::vector<Timer*>> live_;  // the pending timers, by target
+    std::unordered_map<const Node*, std::unordered_map<std::string, Timer*>> live_;  // pending, by target and key
     std::uint64_t updates_ = 0;
 };
 
