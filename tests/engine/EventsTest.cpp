@@ -203,6 +203,8 @@ TEST_F(EventsTest, ReadingsArriveOnlyWhileTheDeviceAccelerometerIsOn) {
     EXPECT_EQ(screen->xs, (std::vector<double>{0.2, 0.3}));
 
     screen->setAccelerometerEnabled(true);
+    screen->retain();
     screen->removeFromParent();
     EXPECT_FALSE(screen->isAccelerometerEnabled()) << "cleanup drops the subscription";
+    screen->release();
 }
