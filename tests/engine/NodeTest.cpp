@@ -104,6 +104,14 @@ TEST_F(NodeTest, ChildrenDrawByDepthThenOrderOfAddingNegativeBeforeTheParent) {
     step();
     EXPECT_EQ(drawnNames(), (std::vector<std::string>{"b.png", "e.png", "parent.png", "a.png", "d.png", "c.png"}));
     EXPECT_EQ(scene->countNodesInTree(), 7u);
+
+    engine::Sprite* tagged = engine::Sprite::create("a.png");
+    tagged->setTag(3);
+    parent->addChild(tagged, -5);
+    EXPECT_EQ(parent->childByTag(3), tagged) << "addChild(child, z) keeps the child's tag";
+    parent->addChild(engine::Sprite::create("e.png"), 1, 7);
+    EXPECT_EQ(parent->childByTag(7)->localZOrder(), 1);
+    EXPECT_EQ(parent->childByTag(42), nullptr);
 }
 
 TEST_F(NodeTest, InvisibleNodesSkipTheirSubtreeAndOpacityIsNotInherited) {
