@@ -155,7 +155,9 @@ void WindowPlatform::close() {
     overlays_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    // SDL's video and controller subsystems stay up for the rest of the process (a later open
+    // takes them again): quitting them unloads the X11 client libraries, whose allocations a
+    // leak checker then reports as lost, and the process is about to end anyway.
     sdlStarted_ = false;
     lastDelta_.reset();
     lastEnd_.reset();

@@ -17,7 +17,8 @@
 // Window keys: F1 help, F11 full screen, F12 screenshot into <data dir>/screenshots,
 // +/- aim sensitivity (kept in <data dir>/desktop.conf). Game input: platform/sdl/SdlInput.h.
 //
-// The data dir is host::userDataDir() (Paths.h).
+// The data dir is host::userDataDir() (Paths.h). close() frees the window, the renderer and the
+// sound device; SDL itself stays initialised until the process ends.
 
 #include <SDL.h>
 #include <sys/types.h>
