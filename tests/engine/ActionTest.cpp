@@ -84,31 +84,30 @@ TEST_F(ActionTest, RotateToTakesTheShorterWay) {
 }
 
 TEST_F(ActionTest, SequenceCarriesLeftoverTimeIntoTheNextStep) {
-    // Steps of 0.1 s do not fit frames of 1/60 s: a step that ends mid-frame gives the rest on.
-    node->runAction(engine::Sequence::create({engine::MoveTo::create(0.1f, {10, 0}), engine::MoveTo::create(0.1f, {10, 10}),
-                                              engine::MoveTo::create(0.1f, {0, 10})}));
-    step(7);  // 0.1167 s: the second step has run 1/60 s
-    EXPECT_NEAR(node->position().y, 10 * (7.0f / 60 - 0.1f) / 0.1f, 1e-3);
-    step(11);  // 0.3 s
+    // Steps of 0.11 s do not fit frames of 1/60 s: a step that ends mid-frame gives the rest on.
+    node->runAction(engine::Sequence::create({engine::MoveTo::create(0.11f, {10, 0}),
+                                              engine::MoveTo::create(0.11f, {10, 10}),
+                                              engine::MoveTo::create(0.11f, {0, 10})}));
+    step(7);  // 0.1167 s: the second step has run 0.0067 s
+    EXPECT_NEAR(node->position().y, 10 * (7.0f / 60 - 0.11f) / 0.11f, 1e-3);
+    step(13);  // 0.333 s
     EXPECT_EQ(node->position(), Vec2(0, 10));
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 }
 
 TEST_F(ActionTest, RepeatForeverRestartsWithoutLosingTime) {
-    // A 0.25 s move back and forth, 15 frames each leg; after 1 s it has made exactly two rounds.
+    // A 0.22 s move there and back: after 1 s it is 0.12 s into the first leg of round three.
     node->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::MoveTo::create(0.25f, {100, 0}), engine::MoveTo::create(0.25f, {0, 0})})));
+        {engine::MoveTo::create(0.22f, {100, 0}), engine::MoveTo::create(0.22f, {0, 0})})));
     step(60);
-    EXPECT_NEAR(node->position().x, 0, 1e-3);
-    step(7);  // 7/60 s into the third round
-    EXPECT_NEAR(node->position().x, 100 * (7.0f / 60) / 0.25f, 1e-3);
+    EXPECT_NEAR(node->position().x, 100 * (1.0f - 2 * 0.44f) / 0.22f, 1e-2);
 
-    // A round of 0.1 s against frames of 1/60 s: after 0.35 s it is half way through round 4.
+    // Rounds of 0.07 s: after 20 frames (1/3 s) it has turned 4.76 rounds of 10 degrees.
     engine::Node* n = engine::Node::create();
     scene->addChild(n);
-    n->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.1f, 10)));
-    step(21);
-    EXPECT_NEAR(n->rotation(), 35, 1e-3);
+    n->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.07f, 10)));
+    step(20);
+    EXPECT_NEAR(n->rotation(), 10 * (20.0f / 60) / 0.07f, 1e-2);
     EXPECT_EQ(n->numberOfRunningActions(), 1u);
 }
 

@@ -167,16 +167,21 @@ TEST_F(EventsTest, InputOffAndMessageBoxesHoldBackTouches) {
     EXPECT_TRUE(rec.lines.empty());
     EXPECT_EQ(readings, 0);
 
+    touch(TouchPhase::Began, {4, 4}, 4);  // held from before the box
+    step();
+    rec.lines.clear();
     engine::showMessageBox("text", "title");
     touch(TouchPhase::Began, {2, 2}, 2);
+    touch(TouchPhase::Moved, {5, 5}, 4);
     tilt(0.1, 0.2);
     step();
     EXPECT_TRUE(rec.lines.empty()) << "the box takes the touches";
     EXPECT_EQ(readings, 1) << "but readings still flow";
     engine::dismissMessageBox();
     touch(TouchPhase::Began, {3, 3}, 3);
+    touch(TouchPhase::Moved, {6, 6}, 4);
     step();
-    EXPECT_EQ(rec.lines, std::vector<std::string>{"L began 3@3,3"});
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"L began 3@3,3", "L moved 4@6,6"}));
 }
 
 TEST_F(EventsTest, ReadingsArriveOnlyWhileTheDeviceAccelerometerIsOn) {

@@ -70,6 +70,16 @@ TEST_F(SchedulerTest, IntervalsDelaysAndOnceTimersFireOnTheirFrame) {
     }
 }
 
+// Measured frame times (the desktop host) rarely divide an interval; the part of a frame past
+// the interval counts towards the next one, and float sums that fall a hair short still fire.
+TEST_F(SchedulerTest, FramesThatDoNotDivideTheIntervalKeepTheRemainder) {
+    std::vector<int> frames;
+    int frame = 0;
+    node->schedule("t", [&](float) { frames.push_back(frame); }, 0.1f);
+    for (frame = 1; frame <= 25; ++frame) director()->mainLoop(0.04f);  // 1.0 s
+    EXPECT_EQ(frames, (std::vector<int>{3, 5, 8, 10, 13, 15, 18, 20, 23, 25}));
+}
+
 TEST_F(SchedulerTest, ReschedulingAPendingKeyKeepsItsAccumulatedTime) {
     int repeating = 0, once = 0;
     node->schedule("every", [&](float) { ++repeating; }, 1.0f);
