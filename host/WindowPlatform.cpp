@@ -3,6 +3,7 @@
 
 #include "host/WindowPlatform.h"
 
+#include <SDL_image.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -107,6 +108,7 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
         }
     }
     vsyncPaces_ = renderer_->vsync();
+    setWindowIcon();
 
     input_ = std::make_unique<sdl::SdlInput>(
         [this](float x, float y) {
@@ -142,6 +144,22 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     engine::logLine("window: %dx%d%s, %s renderer, vsync %s; F1 shows the controls", w, h, fullscreen_ ? " full screen" : "",
                     renderer_->driverName(), renderer_->vsync() ? "on" : "off");
     return true;
+}
+
+// The launcher's icon, from the build tree or the installed prefix, when either is there.
+void WindowPlatform::setWindowIcon() {
+    const std::filesystem::path exe(executableDir());
+    const std::filesystem::path candidates[] = {exe / "icons" / "pelagor-48.png",
+                                                exe / ".." / "share" / "icons" / "hicolor" / "48x48" / "apps" / "com.quorvane.pelagor.png"};
+    for (const std::filesystem::path& path : candidates) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        SDL_Surface* icon = IMG_Load(path.c_str());
+        if (!icon) continue;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+        return;
+    }
 }
 
 void WindowPlatform::close() {

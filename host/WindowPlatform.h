@@ -79,6 +79,7 @@ private:
     void enterBackground();
     void enterForeground();
     SDL_FPoint windowToFrame(float x, float y) const;
+    void setWindowIcon();
     void loadSettings();
     void saveSettings() const;
     void openPolicy();

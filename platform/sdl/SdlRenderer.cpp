@@ -49,6 +49,8 @@ std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
         r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // Filtering costs little on a GPU and much in software, where pictures stay nearest.
+        r->smooth_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
         // The first format a driver lists is its native one.
         for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
             if (isPacked32(info.texture_formats[i])) {
@@ -133,6 +135,7 @@ void SdlRenderer::beginFrame(engine::Size windowPixels) {
                 engine::logLine("renderer: cannot make a %dx%d frame: %s", w, h, SDL_GetError());
                 return;
             }
+            if (smooth_) SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
         }
         SDL_SetRenderTarget(renderer_, target_);
     }
@@ -200,6 +203,7 @@ SDL_Texture* SdlRenderer::textureFor(const engine::Texture& texture, bool& opaqu
     SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4, format_, converted.data(), image.width * 4);
     SDL_UpdateTexture(made, nullptr, converted.data(), image.width * 4);
     SDL_SetTextureBlendMode(made, image.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (smooth_) SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
     textures_[texture.id()] = CachedTexture{made, image.opaque};
     opaque = image.opaque;
     return made;
@@ -297,6 +301,7 @@ SdlRenderer::CachedText* SdlRenderer::textFor(const std::string& fontPath, float
                 cached.h = converted->h;
                 SDL_FreeSurface(converted);
                 if (cached.texture) SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+                if (cached.texture && smooth_) SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
                 ++stats_.textRenders;
             }
         }

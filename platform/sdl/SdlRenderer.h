@@ -104,6 +104,7 @@ private:
     SDL_Texture* target_ = nullptr;    // window frame
     bool offscreen_ = false;
     bool vsync_ = false;
+    bool smooth_ = false;  // a GPU renderer: scaled pictures are filtered
     bool inFrame_ = false;
     bool haveFrame_ = false;
     std::uint32_t format_ = SDL_PIXELFORMAT_ARGB8888;
