@@ -174,6 +174,8 @@ void Director::reset() {
     textures_.removeAllTextures();
     nextDeltaZero_ = false;
     frames_ = 0;
+    // What was autoreleased since the last frame belongs to what was just forgotten.
+    AutoreleasePool::drain();
 }
 
 }  // namespace engine

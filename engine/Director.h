@@ -91,7 +91,8 @@ public:
     void setSceneStartedListener(SceneStartedListener listener) { sceneStarted_ = std::move(listener); }
 
     // Ends the running scene and forgets every scene, timer, action, listener, queued input
-    // and cached texture; the view and settings stay. For shutdown and between tests.
+    // and cached texture, and drains the autorelease pool; the view and settings stay. For
+    // shutdown and between tests.
     void reset();
 
 private:

@@ -13,6 +13,22 @@
 #include "host/WindowPlatform.h"
 #endif
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELAGOR_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PELAGOR_ASAN 1
+#endif
+
+#ifdef PELAGOR_ASAN
+// Sanitizer builds: the embedded Java VM handles SIGSEGV itself, and LeakSanitizer's
+// stop-the-world tracer crashes among the VM's threads at exit, so the game's own binary runs
+// without leak checking (the in-process test binaries keep it). ASAN_OPTIONS still overrides.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:handle_segv=0:allow_user_segv_handler=1"; }
+#endif
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     host::HostOptions options;
