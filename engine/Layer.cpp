@@ -24,6 +24,24 @@ void Layer::onTouchesEnded(const std::vector<Touch*>&, Event*) {}
 void Layer::onTouchesCancelled(const std::vector<Touch*>&, Event*) {}
 void Layer::onAcceleration(Acceleration*, Event*) {}
 
+EventListenerTouchAllAtOnce* Layer::registerTouchHandlers() {
+    EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event* event) {
+        onTouchesBegan(touches, event);
+    };
+    listener->onTouchesMoved = [this](const std::vector<Touch*>& touches, Event* event) {
+        onTouchesMoved(touches, event);
+    };
+    listener->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event* event) {
+        onTouchesEnded(touches, event);
+    };
+    listener->onTouchesCancelled = [this](const std::vector<Touch*>& touches, Event* event) {
+        onTouchesCancelled(touches, event);
+    };
+    Director::getInstance()->eventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return listener;
+}
+
 void Layer::setAccelerometerEnabled(bool enabled) {
     if (enabled == isAccelerometerEnabled()) return;
     EventDispatcher* events = Director::getInstance()->eventDispatcher();

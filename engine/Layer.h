@@ -21,6 +21,11 @@ public:
     virtual void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event);
     virtual void onAcceleration(Acceleration* acceleration, Event* event);
 
+    // Creates an all-at-once touch listener whose began, moved, ended and cancelled callbacks
+    // call this layer's handlers, and registers it at scene-graph priority for this layer. The
+    // dispatcher holds it; retain it to keep using the pointer after the layer is cleaned up.
+    EventListenerTouchAllAtOnce* registerTouchHandlers();
+
     // Turns the layer's own accelerometer subscription on (a listener bound to
     // `onAcceleration`, registered at scene-graph priority) or off. Independent of any
     // listener the screen registers itself.

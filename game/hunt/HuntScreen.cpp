@@ -64,18 +64,8 @@ bool HuntScreen::init() {
     if (!engine::Layer::init()) return false;
     engine::EventDispatcher* events = engine::Director::getInstance()->eventDispatcher();
 
-    TouchListener = engine::EventListenerTouchAllAtOnce::create();
+    TouchListener = registerTouchHandlers();
     TouchListener->retain();
-    TouchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesBegan(t, e);
-    };
-    TouchListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesMoved(t, e);
-    };
-    TouchListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesEnded(t, e);
-    };
-    events->addEventListenerWithSceneGraphPriority(TouchListener, this);
     events->addEventListenerWithSceneGraphPriority(
         engine::EventListenerAcceleration::create(
             [this](engine::Acceleration* a, engine::Event* e) { onAcceleration(a, e); }),

@@ -62,15 +62,8 @@ bool ChooseGun::init() {
     ScrollIndex = kFirstScrollIndex;
     ScaleMin = layout::MinScale(ScaleX, ScaleY);
 
-    TouchListener = engine::EventListenerTouchAllAtOnce::create();
+    TouchListener = registerTouchHandlers();
     TouchListener->retain();
-    TouchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesBegan(t, e);
-    };
-    TouchListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesMoved(t, e);
-    };
-    engine::Director::getInstance()->eventDispatcher()->addEventListenerWithSceneGraphPriority(TouchListener, this);
 
     Background = engine::Sprite::create("BG_Shop_1_1-ipad.jpg");
     Background->setPosition(ScaleX * 512, ScaleY * 384);

@@ -46,18 +46,8 @@ MainMenu::~MainMenu() {
 bool MainMenu::init() {
     if (!engine::Layer::init()) return false;
 
-    TouchListener = engine::EventListenerTouchAllAtOnce::create();
+    TouchListener = registerTouchHandlers();
     TouchListener->retain();
-    TouchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesBegan(t, e);
-    };
-    TouchListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesMoved(t, e);
-    };
-    TouchListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesEnded(t, e);
-    };
-    engine::Director::getInstance()->eventDispatcher()->addEventListenerWithSceneGraphPriority(TouchListener, this);
 
     ScaleX = WinSize.width / layout::kDesignWidth;
     ScaleY = WinSize.height / layout::kDesignHeight;

@@ -35,17 +35,7 @@ engine::Scene* RingAlert::scene() {
 bool RingAlert::init() {
     if (!engine::Layer::init()) return false;
 
-    TouchListener = engine::EventListenerTouchAllAtOnce::create();
-    TouchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesBegan(t, e);
-    };
-    TouchListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesMoved(t, e);
-    };
-    TouchListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-        onTouchesEnded(t, e);
-    };
-    engine::Director::getInstance()->eventDispatcher()->addEventListenerWithSceneGraphPriority(TouchListener, this);
+    TouchListener = registerTouchHandlers();
 
     ScaleX = WinSize.width / layout::kDesignWidth;
     ScaleY = WinSize.height / layout::kDesignHeight;
