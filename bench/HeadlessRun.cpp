@@ -1,5 +1,5 @@
 // What the headless host costs: a whole run of the game (launch, frames, shutdown) on a
-// script, and the trace writer on its own. Run with --benchmark_counter_tabular=true.
+// script, and the trace writer on its own. Run with --benchmark_counters_tabular=true.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
