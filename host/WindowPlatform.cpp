@@ -81,6 +81,15 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    // Without a display SDL falls back to drivers that draw nowhere; a window nobody can see
+    // would run until killed. Those drivers only when asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
+        error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless";
+        close();
+        return false;
+    }
 
     const int w = options.windowWidth, h = options.windowHeight;
     fullscreen_ = options.fullscreen;

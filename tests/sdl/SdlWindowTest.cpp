@@ -82,5 +82,20 @@ TEST_F(PelagorWindow, TheLeaderboardButtonOpensTheLeaderboardOverTheMenu) {
     EXPECT_TRUE(near(shot.mean(1024 / 2 - 280, 384, 2), Rgb{11, 34, 54}, 12)) << shot.mean(1024 / 2 - 280, 384, 2);
 }
 
+// SDL would fall back to a driver that draws nowhere; the game says why it cannot start.
+TEST(PelagorWithoutDisplay, SaysSoAndExitsInsteadOfRunningUnseen) {
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        ::unsetenv(name);
+    }
+    scenario::Scenario game;
+    const scenario::Run run = game.runRaw({"--store", game.storePath()});
+    for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(run.exitStatus, 1) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("no display"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("--headless"), std::string::npos) << run.stderrText;
+}
+
 }  // namespace
 }  // namespace sdl_test
