@@ -93,8 +93,7 @@ bool Overlays::dismissKey(const SDL_Event& e) const {
     return false;
 }
 
-bool Overlays::handle(const SDL_Event& e, const std::function<SDL_FPoint(float, float)>& toFrame) {
-    (void)toFrame;  // every overlay closes on a click anywhere
+bool Overlays::handle(const SDL_Event& e) {
     const Kind kind = front();
     if (kind == Kind::None || !isPress(e)) return false;
     if (kind == Kind::Page) {

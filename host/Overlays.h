@@ -15,7 +15,6 @@
 
 #include <SDL.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,9 +46,9 @@ public:
     // Closes the front-most of the help, the page and the leaderboard; false when none is up.
     bool closeFront();
 
-    // Takes the event when an overlay is up and the event is a press. `toFrame` maps SDL's
-    // window coordinates to frame pixels (origin top left).
-    bool handle(const SDL_Event& event, const std::function<SDL_FPoint(float, float)>& toFrame);
+    // Takes the event when an overlay is up and the event is a press (every overlay closes on
+    // a click anywhere, so where the click lands does not matter).
+    bool handle(const SDL_Event& event);
 
     void draw(sdl::SdlRenderer& renderer);
 

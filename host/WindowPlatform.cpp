@@ -227,7 +227,7 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
             break;
         default: break;
     }
-    if (overlays_ && overlays_->handle(e, [this](float x, float y) { return windowToFrame(x, y); })) return true;
+    if (overlays_ && overlays_->handle(e)) return true;
     if (input_) input_->handle(e);
     return true;
 }
