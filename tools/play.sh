@@ -26,8 +26,9 @@ wait 20
 screenshot build/dev/demo/hunt.png
 wait 20
 state
+screenshot build/dev/demo/result.png
 SCRIPT
 rm -f "$demo/progress.db"*
 "$game" --headless --autoplay --seed 7 --store "$demo/progress.db" \
   --script "$demo/demo.script" --trace "$demo/trace.jsonl" "$@"
-echo "play: demo finished; trace in $demo/trace.jsonl, screenshot in $demo/hunt.png"
+echo "play: demo finished; trace in $demo/trace.jsonl, screenshots in $demo/hunt.png and $demo/result.png"

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 jobs=$(nproc)
+# Scenario tests mostly wait on child processes, so run a few more tests than there are cores.
+test_jobs=$(( jobs < 4 ? 4 : jobs ))
 
 run_preset() {
   local preset=$1
@@ -13,7 +15,7 @@ run_preset() {
   cmake --preset "${preset}" >/dev/null
   cmake --build --preset "${preset}" -j "${jobs}"
   echo "== ${preset}: tests"
-  ctest --preset "${preset}" -j "${jobs}"
+  ctest --preset "${preset}" -j "${test_jobs}"
 }
 
 run_preset dev
