@@ -121,6 +121,10 @@ void EventDispatcher::clear() {
     claims_.clear();
 }
 
+bool EventDispatcher::isTouchActive(const Touch* touch) const {
+    return std::any_of(active_.begin(), active_.end(), [&](const Ref<Touch>& t) { return t.get() == touch; });
+}
+
 namespace {
 bool isLive(const EventListener* l) { return l->isEnabled() && l->node() && l->node()->isRunning(); }
 

@@ -108,6 +108,10 @@ public:
     void deliverQueued();
     void clear();  // forgets listeners, queue and touches (tests, shutdown)
 
+    // True from the touch's `began` until its end or cancel was dispatched, whether or not a
+    // listener heard it (an end that comes while a message box is up reaches no one).
+    bool isTouchActive(const Touch* touch) const;
+
 private:
     struct Queued {
         bool isTouch;

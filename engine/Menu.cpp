@@ -47,42 +47,44 @@ void Menu::onEnter() {
     if (listener_) return;
     EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch* touch, Event*) {
+        // A touch whose end never reached us (it came while a message box was up) is over.
+        if (trackedTouch_ && !Director::getInstance()->eventDispatcher()->isTouchActive(trackedTouch_.get())) untrack();
         if (!enabled_ || tracked_ || !visibleUpToRoot(this)) return false;
         MenuItemImage* item = itemAt(touch->location());
         if (!item) return false;
-        tracked_ = item;
-        trackedTouch_ = touch->id();
+        tracked_.reset(item);
+        trackedTouch_.reset(touch);
         item->selected();
         return true;
     };
     listener->onTouchMoved = [this](Touch* touch, Event*) {
-        if (!tracked_ || touch->id() != trackedTouch_) return;
-        if (touchesItem(tracked_, touch->location())) tracked_->selected();
+        if (!tracked_ || touch != trackedTouch_.get()) return;
+        if (touchesItem(tracked_.get(), touch->location())) tracked_->selected();
         else tracked_->unselected();
     };
     listener->onTouchEnded = [this](Touch* touch, Event*) {
-        if (!tracked_ || touch->id() != trackedTouch_) return;
-        const Ref<MenuItemImage> item(tracked_);
-        tracked_ = nullptr;
-        trackedTouch_ = -1;
-        item->unselected();
+        if (!tracked_ || touch != trackedTouch_.get()) return;
+        const Ref<MenuItemImage> item = tracked_;
+        untrack();
         if (item->parent() == this && item->isEnabled() && touchesItem(item.get(), touch->location())) item->activate();
     };
     listener->onTouchCancelled = [this](Touch* touch, Event*) {
-        if (!tracked_ || touch->id() != trackedTouch_) return;
-        tracked_->unselected();
-        tracked_ = nullptr;
-        trackedTouch_ = -1;
+        if (tracked_ && touch == trackedTouch_.get()) untrack();
     };
     listener_ = listener;
     Director::getInstance()->eventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
+void Menu::untrack() {
+    const Ref<MenuItemImage> item = std::move(tracked_);
+    trackedTouch_.reset();
+    if (item) item->unselected();
+}
+
 void Menu::cleanup() {
     Node::cleanup();
     listener_ = nullptr;
-    tracked_ = nullptr;
-    trackedTouch_ = -1;
+    untrack();
 }
 
 MenuItemImage* Menu::itemAt(Vec2 worldPoint) const {

@@ -7,11 +7,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Events.h"
 #include "MenuItemImage.h"
 
 namespace engine {
-
-class EventListenerTouchOneByOne;
 
 class Menu : public Node {
 public:
@@ -32,9 +31,12 @@ protected:
 
 private:
     MenuItemImage* itemAt(Vec2 worldPoint) const;  // enabled and visible items only, front-most first
+    void untrack();  // forgets the claimed touch; its item shows its normal picture again
     bool enabled_ = true;
-    MenuItemImage* tracked_ = nullptr;
-    int trackedTouch_ = -1;
+    // The item under the touch the menu claimed, and that touch. Both held: the screen may
+    // remove the item meanwhile, and the touch may end where the menu never hears of it.
+    Ref<MenuItemImage> tracked_;
+    Ref<Touch> trackedTouch_;
     EventListenerTouchOneByOne* listener_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/Events.h"
 #include "engine/Menu.h"
 #include "engine/MenuItemImage.h"
+#include "engine/MessageBox.h"
 #include "tests/support/EngineFixture.h"
 
 using engine::TouchPhase;
@@ -120,4 +121,44 @@ TEST_F(MenuTest, AMenuThatLeavesAndComesBackListensAgain) {
     tap({200, 100});
     EXPECT_EQ(activated.size(), 1u);
     menu->release();
+}
+
+// The game may take a button away while a finger is still on it (a screen swaps its menu
+// items); the rest of that touch must neither reach the gone item nor activate anything.
+TEST_F(MenuTest, AnItemRemovedWhileItsTouchIsHeldIsLetGo) {
+    touch(TouchPhase::Began, {200, 100});
+    step();
+    item->removeFromParent();
+    engine::AutoreleasePool::drain();  // the menu held the only reference
+    touch(TouchPhase::Moved, {201, 101});
+    step();
+    touch(TouchPhase::Ended, {201, 101});
+    step();
+    EXPECT_TRUE(activated.empty());
+    EXPECT_EQ(screenGot, 0u) << "the touch stays the menu's";
+
+    engine::MenuItemImage* next = engine::MenuItemImage::create("play.png", "", [this](engine::MenuItemImage* sender) {
+        activated.push_back(sender);
+    });
+    next->setPosition(200, 100);
+    menu->addItem(next);
+    tap({200, 100});
+    EXPECT_EQ(activated, std::vector<engine::MenuItemImage*>{next}) << "the menu tracks touches again";
+}
+
+// A touch that ends while a message box holds the touches never reports its end; the menu
+// must not wait for it for ever.
+TEST_F(MenuTest, ATouchThatEndsUnderAMessageBoxDoesNotJamTheMenu) {
+    touch(TouchPhase::Began, {200, 100}, 1);
+    step();
+    engine::showMessageBox("text", "title");
+    touch(TouchPhase::Ended, {200, 100}, 1);
+    step();
+    engine::dismissMessageBox();
+    EXPECT_TRUE(activated.empty()) << "the box took the end of the touch";
+    touch(TouchPhase::Began, {200, 100}, 2);
+    step();
+    touch(TouchPhase::Ended, {200, 100}, 2);
+    step();
+    EXPECT_EQ(activated, std::vector<engine::MenuItemImage*>{item});
 }
