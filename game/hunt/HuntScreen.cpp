@@ -269,15 +269,16 @@ void HuntScreen::SpawnWave(bool fromLeft) {
         const int w = FishMinDelay +
                       static_cast<int>(engine::random32() % static_cast<std::uint32_t>(FishMaxDelay - FishMinDelay));
         const Vec2 end(endX, static_cast<float>(y1));
+        engine::CallFunc* swimOver = engine::CallFunc::create([this, fish] { SwimEnded(fish); });
         if (kind == FishKind::Faint) {
             fish->runAction(engine::Sequence::create(
                 {engine::DelayTime::create(static_cast<float>(w)), engine::FadeTo::create(0.4f, 180),
                  engine::Show::create(), engine::MoveTo::create(static_cast<float>(d), end),
-                 engine::FadeTo::create(0.4f, 0)}));
+                 engine::FadeTo::create(0.4f, 0), swimOver}));
         } else {
             fish->runAction(engine::Sequence::create(
                 {engine::DelayTime::create(static_cast<float>(w)), engine::Show::create(),
-                 engine::MoveTo::create(static_cast<float>(d), end), engine::FadeTo::create(0.4f, 0)}));
+                 engine::MoveTo::create(static_cast<float>(d), end), engine::FadeTo::create(0.4f, 0), swimOver}));
         }
         if (d + w > longest) longest = d + w;
         created.push_back(fish);
@@ -309,6 +310,20 @@ void HuntScreen::RemoveFishes() {
     TargetLabel->setString(TargetText());
     if (BulletVal >= 0 && BulletVal <= 15)
         for (engine::Sprite* icon : BulletList) icon->setVisible(icon->tag() <= BulletVal);
+}
+
+// Normally a shark has faded to 0 when its swim ends and the per-frame pass drops it in the
+// same frame anyway. But a wound blink started in the last 1.2 s of the swim outlasts the
+// swim's fade-out and ends at opacity 255: the shark would then stay at the far edge for good,
+// drawn, hittable and never dropped. So the end of the swim drops it whatever its opacity;
+// its sprite goes once the blink is over.
+void HuntScreen::SwimEnded(engine::Sprite* fish) {
+    for (std::size_t i = 0; i < Fishes.size(); ++i) {
+        if (Fishes[i] != fish) continue;
+        DroppedFishes.pushBack(fish);
+        Fishes.erase(i);
+        return;
+    }
 }
 
 // A dropped shark can no longer be hit, but its swim and any kill flicker still play out;

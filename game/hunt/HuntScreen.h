@@ -128,5 +128,6 @@ protected:
 
 private:
     void SpawnWave(bool fromLeft);
+    void SwimEnded(engine::Sprite* fish);  // moves a shark still in Fishes to DroppedFishes
     void ReleaseFinishedFishes();
 };

@@ -236,3 +236,28 @@ TEST_F(HuntFiringTest, TheDisplayFollowsTheMagazineAndTheCount) {
     step();
     for (const engine::Sprite* icon : hunt->BulletList) EXPECT_EQ(icon->isVisible(), icon->tag() <= 7);
 }
+
+TEST_F(HuntFiringTest, ASharkWoundedAsItFadesOutStillLeavesWhenItsSwimEnds) {
+    addTwoSharks();
+    engine::Ref<engine::Sprite> big(hunt->Fishes[2]);
+    putAway(hunt->Fishes[0]);
+    putAway(hunt->Fishes[1]);
+    int frames = 0;
+    while (!(big->isVisible() && big->opacity() < 255) && frames < 12 * 60) {
+        step();
+        ++frames;
+    }
+    ASSERT_LT(big->opacity(), 255) << "the swim's fade-out has begun";
+    putOnZone(big.get());
+    touchDown(hunt->ShootButton->position());
+    step();
+    ASSERT_EQ(big->tag(), 3);
+    // The blink outlasts the 0.4 s fade-out and would leave the shark at full opacity.
+    stepSeconds(0.5);
+    EXPECT_GT(big->opacity(), 9);
+    for (const engine::Sprite* fish : hunt->Fishes) EXPECT_NE(fish, big.get()) << "gone from Fishes";
+    EXPECT_EQ(big->parent(), hunt->Background) << "still blinking";
+    stepSeconds(0.8);
+    EXPECT_EQ(big->parent(), nullptr);
+    EXPECT_TRUE(hunt->DroppedFishes.empty());
+}
