@@ -2,6 +2,8 @@
 // The game's sound: background music and effects, played through the installed backend.
 // Files are names under the resource root. The engine keeps the music state itself, so
 // "is playing" means started and not paused, whatever the device reports.
+// Here: the music state and the trace of every call. Elsewhere: the device (AudioBackend in
+// Platform.h; SDL_mixer in platform/sdl, nothing headless).
 
 #include <string>
 

@@ -1,14 +1,13 @@
-#include "Platform.h"
+// The null backends, in force for every seam a host leaves out, and the resource root.
 
-#include "Log.h"
+#include "Platform.h"
 
 namespace engine {
 namespace {
 
 class NullImageDecoder : public ImageDecoder {
 public:
-    bool decode(const std::string& path, Image&, std::string& error) override {
-        (void)path;
+    bool decode(const std::string&, Image&, std::string& error) override {
         error = "no image decoder is installed";
         return false;
     }

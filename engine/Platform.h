@@ -1,8 +1,22 @@
 #pragma once
-// Every seam a backend implements. The core knows no platform: the host builds one set of
-// backends at start-up (platform/sdl for the desktop window, platform/headless for scripted
-// runs) and installs them with `installPlatform`. Whatever is not installed falls back to a
-// null backend that does nothing and never fails, so the game always runs.
+// Every seam a backend implements, in one header. The core knows no platform: the host builds
+// one set of backends at start-up and installs them with `installPlatform`. Whatever is not
+// installed falls back to a null backend that does nothing and never fails, so the game
+// always runs.
+//
+// Here: the seams, the null backends (Platform.cpp) and the resource root.
+// The backends, by seam (both hosts install the same image and font backends, so sprite and
+// label sizes are the files' own everywhere):
+//   ImageDecoder       platform/sdl: SDL_image
+//   FontBackend        platform/sdl: SDL_ttf
+//   RenderBackend      platform/sdl: on the window (host/WindowPlatform.cpp), or offscreen
+//                      for headless screenshots only (host/Runner.cpp); else null
+//   AudioBackend       platform/sdl: SDL_mixer in a window; null headless, where the trace
+//                      shows what was played (engine/Audio.cpp)
+//   MessageBoxBackend  null on both hosts: the window's overlay reads the engine's queue of
+//                      boxes itself (host/Overlays.cpp), headless the script dismisses them
+// The engine's side of each seam: TextureCache, Label, Director (drawing), AudioEngine,
+// MessageBox.h.
 
 #include <cstdint>
 #include <memory>

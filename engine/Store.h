@@ -2,6 +2,9 @@
 // The key-value store for saved progress: booleans and 32-bit integers by key. A key never
 // written reads as false / 0. Every write is durable on its own; `flush` is for callers that
 // want to say so. Keys are the game's own constants.
+// Here: the interface, the in-memory store, and `store()`, which traces every write.
+// Elsewhere: the SQLite file of the desktop (platform/sqlite/SqliteStore.h); choosing and
+// opening it (host/Runner.cpp).
 
 #include <cstdint>
 #include <map>
