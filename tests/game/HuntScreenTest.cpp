@@ -245,68 +245,117 @@ TEST_F(HuntTest, TheFirstWaveIsOneSharkFromTheLeftDrawnInOrder) {
     EXPECT_FALSE(hunt->Fishes[1]->isFlippedX());
 }
 
-TEST_F(HuntTest, PhaseThresholdsAndWaveContents) {
-    Screen1* hunt = open<Screen1>(1);  // thresholds 16 and 1
-    step();
-    hunt->unschedule("AddFishesLeft");
-    hunt->unschedule("AddFishesRight");
-    hunt->unschedule("UpdateTimer");
+namespace {
+
+// Waves spawned by the test itself, on a hunt whose clock, start and wave timers are stopped.
+class HuntWaveTest : public HuntTest {
+protected:
+    template <class Screen>
+    Screen* openStill(int level) {
+        Screen* hunt = open<Screen>(level);
+        step();
+        for (const char* key : {"StartGame", "UpdateTimer", "AddFishesLeft", "AddFishesRight"}) hunt->unschedule(key);
+        return hunt;
+    }
+
+    // Spawns one wave with the random source at `seed` and checks it against the draws of
+    // `phase`: the sharks, their order, start, tag, art, flip and scale; the opposite wave's
+    // timer; then, frame by frame, when each shows (after its wait; the faint one after its
+    // fade to 180 as well), how long it swims and at which height it arrives. Returns
+    // whether the wave held a faint shark.
+    bool expectWave(HuntScreen* hunt, int phase, bool fromLeft, std::uint64_t seed, const std::string& what) {
+        engine::seedRandom(seed);
+        int longest = 0;
+        const std::vector<Predicted> wave = PredictWave(phase, fromLeft, &longest);
+        engine::seedRandom(seed);
+        const std::size_t before = hunt->Fishes.size();
+        if (fromLeft)
+            hunt->AddFishesLeft();
+        else
+            hunt->AddFishesRight();
+        EXPECT_EQ(hunt->Fishes.size(), before + wave.size()) << what;
+        if (hunt->Fishes.size() != before + wave.size()) return false;
+        EXPECT_TRUE(hunt->isScheduled(fromLeft ? "AddFishesRight" : "AddFishesLeft")) << what;
+        hunt->unschedule("AddFishesLeft");
+        hunt->unschedule("AddFishesRight");
+
+        std::vector<engine::Ref<engine::Sprite>> fishes;
+        for (std::size_t i = 0; i < wave.size(); ++i) {
+            engine::Sprite* fish = hunt->Fishes[before + i];
+            fishes.emplace_back(fish);
+            const Predicted& p = wave[i];
+            EXPECT_EQ(fish->position(), Vec2(fromLeft ? 0.0f : 1024.0f, static_cast<float>(p.y0))) << what;
+            EXPECT_EQ(fish->tag(), p.kind == Kind::Two ? 2 : 1) << what;
+            EXPECT_EQ(fish->file(), p.kind == Kind::Two ? "Fish_2_1-ipad.png" : "Fish_1_1-ipad.png") << what;
+            const bool flipped = p.kind == Kind::One ? fromLeft : p.kind == Kind::Two ? !fromLeft : false;
+            EXPECT_EQ(fish->isFlippedX(), flipped) << what;
+            EXPECT_FLOAT_EQ(fish->scaleX(), p.kind == Kind::Faint ? 0.7f : 1.0f) << what;
+            EXPECT_FALSE(fish->isVisible()) << what;
+        }
+
+        const float endX = fromLeft ? 1024.0f : 0.0f;
+        std::vector<int> shownAt(wave.size(), -1), arrivedAt(wave.size(), -1), opacityShown(wave.size(), -1);
+        for (int frame = 1; frame <= (longest + 1) * 60 + 30; ++frame) {
+            step();
+            for (std::size_t i = 0; i < wave.size(); ++i) {
+                if (shownAt[i] < 0 && fishes[i]->isVisible()) {
+                    shownAt[i] = frame;
+                    opacityShown[i] = fishes[i]->opacity();
+                }
+                if (arrivedAt[i] < 0 && fishes[i]->position().x == endX) arrivedAt[i] = frame;
+            }
+        }
+        for (std::size_t i = 0; i < wave.size(); ++i) {
+            const Predicted& p = wave[i];
+            const bool faint = p.kind == Kind::Faint;
+            EXPECT_NEAR(shownAt[i], p.w * 60 + (faint ? 24 : 0), 2) << what << ", shark " << i;
+            EXPECT_EQ(opacityShown[i], faint ? 180 : 255) << what << ", shark " << i;
+            EXPECT_NEAR(arrivedAt[i] - shownAt[i], p.d * 60, 2) << what << ", shark " << i;
+            EXPECT_EQ(fishes[i]->position().y, static_cast<float>(p.y1)) << what << ", shark " << i;
+        }
+        return !wave.empty() && wave[0].kind == Kind::Faint;
+    }
+};
+
+}  // namespace
+
+TEST_F(HuntWaveTest, LevelledPhasesAndWaveContents) {
+    Screen1* hunt = openStill<Screen1>(1);  // thresholds 16 and 1
     struct Case {
         int timeLeft;
         int phase;
     };
     const Case cases[] = {{31, 1}, {16, 1}, {15, 2}, {1, 2}, {0, 3}, {-4, 3}};
     std::uint64_t seed = 100;
+    int withFaint = 0, withoutFaint = 0;
     for (const Case& c : cases) {
+        hunt->TimeLeft = c.timeLeft;
         for (bool fromLeft : {true, false}) {
             // Several seeds, so that right-hand waves with and without a faint shark both occur.
             for (int s = 0; s < 6; ++s, ++seed) {
-                hunt->TimeLeft = c.timeLeft;
-                engine::seedRandom(seed);
-                int longest = 0;
-                const std::vector<Predicted> wave = PredictWave(c.phase, fromLeft, &longest);
-                engine::seedRandom(seed);
-                const std::size_t before = hunt->Fishes.size();
-                if (fromLeft)
-                    hunt->AddFishesLeft();
-                else
-                    hunt->AddFishesRight();
-                ASSERT_EQ(hunt->Fishes.size(), before + wave.size()) << "time left " << c.timeLeft;
-                for (std::size_t i = 0; i < wave.size(); ++i) {
-                    const engine::Sprite* fish = hunt->Fishes[before + i];
-                    const Predicted& p = wave[i];
-                    EXPECT_EQ(fish->position(), Vec2(fromLeft ? 0.0f : 1024.0f, static_cast<float>(p.y0)));
-                    EXPECT_EQ(fish->tag(), p.kind == Kind::Two ? 2 : 1);
-                    EXPECT_EQ(fish->file(), p.kind == Kind::Two ? "Fish_2_1-ipad.png" : "Fish_1_1-ipad.png");
-                    const bool flipped = p.kind == Kind::One ? fromLeft : p.kind == Kind::Two ? !fromLeft : false;
-                    EXPECT_EQ(fish->isFlippedX(), flipped);
-                    EXPECT_FLOAT_EQ(fish->scaleX(), p.kind == Kind::Faint ? 0.7f : 1.0f);
-                    EXPECT_FALSE(fish->isVisible());
-                }
-                EXPECT_TRUE(hunt->isScheduled(fromLeft ? "AddFishesRight" : "AddFishesLeft"));
-                hunt->unschedule("AddFishesLeft");
-                hunt->unschedule("AddFishesRight");
+                const bool faint = expectWave(hunt, c.phase, fromLeft, seed,
+                                              "time left " + std::to_string(c.timeLeft) + (fromLeft ? " left" : " right"));
+                if (!fromLeft && c.phase > 1) ++(faint ? withFaint : withoutFaint);
             }
         }
     }
+    EXPECT_GT(withFaint, 0);
+    EXPECT_GT(withoutFaint, 0);
 }
 
-TEST_F(HuntTest, InfinitePhasesFollowTheElapsedSeconds) {
-    Screen22* hunt = open<Screen22>(22);
-    step();
-    hunt->unschedule("AddFishesLeft");
-    hunt->unschedule("AddFishesRight");
-    hunt->unschedule("UpdateTimer");
+TEST_F(HuntWaveTest, InfinitePhasesFollowTheElapsedSeconds) {
+    Screen22* hunt = openStill<Screen22>(22);
     struct Case {
         int elapsed;
-        std::size_t sharksFromLeft;
+        int phase;
     };
-    for (const Case c : {Case{0, 1}, Case{120, 1}, Case{121, 2}, Case{720, 2}, Case{721, 2}, Case{5000, 2}}) {
+    std::uint64_t seed = 500;
+    for (const Case c : {Case{0, 1}, Case{120, 1}, Case{121, 2}, Case{720, 2}, Case{721, 3}, Case{5000, 3}}) {
         hunt->ElapsedTime = c.elapsed;
-        const std::size_t before = hunt->Fishes.size();
-        hunt->AddFishesLeft();
-        EXPECT_EQ(hunt->Fishes.size() - before, c.sharksFromLeft) << c.elapsed;
-        hunt->unschedule("AddFishesRight");
+        for (bool fromLeft : {true, false})
+            for (int s = 0; s < 3; ++s, ++seed)
+                expectWave(hunt, c.phase, fromLeft, seed,
+                           "elapsed " + std::to_string(c.elapsed) + (fromLeft ? " left" : " right"));
     }
 }
 
