@@ -15,17 +15,7 @@
 
 using engine::Vec2;
 
-class ActionTest : public engine_test::EngineFixture {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        scene = runScene();
-        node = engine::Node::create();
-        scene->addChild(node);
-    }
-    engine::Scene* scene = nullptr;
-    engine::Node* node = nullptr;
-};
+using ActionTest = engine_test::SceneFixture;
 
 TEST_F(ActionTest, IntervalActionsInterpolateFromTheValuesAtTheirStart) {
     struct Case {

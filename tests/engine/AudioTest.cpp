@@ -7,15 +7,9 @@
 #include "engine/Audio.h"
 #include "engine/Platform.h"
 #include "engine/Trace.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
-
-struct CapturedTrace : engine::TraceSink {
-    std::vector<std::string> lines;  // "kind {fields}"
-    void record(std::string_view kind, const std::string& fields) override {
-        lines.push_back(std::string(kind) + " {" + fields + "}");
-    }
-};
 
 // Writes each backend call as one line.
 struct RecordingAudio : engine::AudioBackend {
@@ -51,7 +45,7 @@ protected:
     static engine::AudioEngine& audio() { return engine::AudioEngine::instance(); }
 
     std::shared_ptr<RecordingAudio> backend = std::make_shared<RecordingAudio>();
-    CapturedTrace trace;
+    engine_test::CapturedTrace trace;
     std::string previousRoot;
 };
 

@@ -49,19 +49,11 @@ struct Recorder {
 
 }  // namespace
 
-class EventsTest : public engine_test::EngineFixture {
+class EventsTest : public engine_test::SceneFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        scene = runScene();
-        node = engine::Node::create();
-        scene->addChild(node);
-    }
     void listen(engine::EventListener* l, engine::Node* n) {
         director()->eventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
     }
-    engine::Scene* scene = nullptr;
-    engine::Node* node = nullptr;
     Recorder rec;
 };
 

@@ -7,15 +7,9 @@
 #include "engine/MessageBox.h"
 #include "engine/Platform.h"
 #include "engine/Trace.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
-
-struct CapturedTrace : engine::TraceSink {
-    std::vector<std::string> lines;  // "kind {fields}"
-    void record(std::string_view kind, const std::string& fields) override {
-        lines.push_back(std::string(kind) + " {" + fields + "}");
-    }
-};
 
 struct RecordingBoxes : engine::MessageBoxBackend {
     std::vector<std::string> calls;
@@ -39,7 +33,7 @@ protected:
         engine::clearMessageBoxes();
     }
     std::shared_ptr<RecordingBoxes> backend = std::make_shared<RecordingBoxes>();
-    CapturedTrace trace;
+    engine_test::CapturedTrace trace;
 };
 
 TEST_F(MessageBoxTest, BoxesQueueAndTheBackendSeesOnlyTheTopOne) {

@@ -12,17 +12,7 @@
 #include "engine/Scheduler.h"
 #include "tests/support/EngineFixture.h"
 
-class SchedulerTest : public engine_test::EngineFixture {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        scene = runScene();
-        node = engine::Node::create();
-        scene->addChild(node);
-    }
-    engine::Scene* scene = nullptr;
-    engine::Node* node = nullptr;
-};
+using SchedulerTest = engine_test::SceneFixture;
 
 TEST_F(SchedulerTest, AOneSecondTimerFires1201TimesIn1201SecondsOfFrames) {
     int fired = 0;

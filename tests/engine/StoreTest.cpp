@@ -6,15 +6,9 @@
 
 #include "engine/Store.h"
 #include "engine/Trace.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
-
-struct CapturedTrace : engine::TraceSink {
-    std::vector<std::string> lines;  // "kind {fields}"
-    void record(std::string_view kind, const std::string& fields) override {
-        lines.push_back(std::string(kind) + " {" + fields + "}");
-    }
-};
 
 class StoreTest : public testing::Test {
 protected:
@@ -27,7 +21,7 @@ protected:
         engine::installStore(std::make_shared<engine::MemoryStore>());
     }
     std::shared_ptr<engine::MemoryStore> backing = std::make_shared<engine::MemoryStore>();
-    CapturedTrace trace;
+    engine_test::CapturedTrace trace;
 };
 
 TEST_F(StoreTest, AbsentKeysReadFalseAndZero) {

@@ -140,4 +140,11 @@ std::size_t EngineFixture::logsContaining(const std::string& text) const {
     return n;
 }
 
+void SceneFixture::SetUp() {
+    EngineFixture::SetUp();
+    scene = runScene();
+    node = engine::Node::create();
+    scene->addChild(node);
+}
+
 }  // namespace engine_test

@@ -27,6 +27,7 @@
 #include "engine/Node.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/Trace.h"
 
 namespace engine_test {
 
@@ -96,6 +97,15 @@ private:
     bool* destroyed_;
 };
 
+// Collects what the engine traces, one "kind {fields}" line per event. Install it with
+// engine::setTraceSink(&trace) and take it out again before it goes.
+struct CapturedTrace : engine::TraceSink {
+    std::vector<std::string> lines;
+    void record(std::string_view kind, const std::string& fields) override {
+        lines.push_back(std::string(kind) + " {" + fields + "}");
+    }
+};
+
 class EngineFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60;
@@ -122,6 +132,15 @@ protected:
 
 private:
     int sink_ = -1;
+};
+
+// An EngineFixture whose running scene holds one plain node, for tests of what happens to a
+// node in the scene.
+class SceneFixture : public EngineFixture {
+protected:
+    void SetUp() override;
+    engine::Scene* scene = nullptr;
+    engine::Node* node = nullptr;
 };
 
 }  // namespace engine_test
