@@ -157,7 +157,7 @@ Environment:
   PELAGOR_LOG=1       headless: also write the debug log to stderr (a window always does)
 
 Exit status: 0 when the script ends, on quit or when the window is closed; 2 for a bad option,
-value or script line; 1 when the game cannot start.
+value or script line; 1 when the game cannot start or the trace could not be written.
 )";
 }
 

@@ -118,7 +118,7 @@ public:
 
     int start();
     void loop();
-    void finish();
+    bool finish();
 
 private:
     // Said to the log, and to stderr too when the log does not go there already.
@@ -416,7 +416,8 @@ void Run::screenshot(const std::string& file) {
     if (!engine::renderBackend().saveScreenshot(file, error)) warn("host: screenshot '" + file + "': " + error);
 }
 
-void Run::finish() {
+// True when the trace lost lines: the run's record is incomplete, so it cannot count as a success.
+bool Run::finish() {
     if (launched_) {
         engine::Director* director = engine::Director::getInstance();
         director->setSceneStartedListener({});
@@ -437,6 +438,7 @@ void Run::finish() {
     if (traceLog_) engine::removeLogSink(*traceLog_);
     engine::setTraceSink(nullptr);
     trace_.close();
+    return trace_.hasFailed();
 }
 
 }  // namespace
@@ -447,8 +449,8 @@ int runGame(const HostOptions& options, HostPlatform& platform, const RunSetup& 
     Run run(options, platform, setup);
     const int started = run.start();
     if (started == 0) run.loop();
-    run.finish();
-    return started;
+    const bool traceLost = run.finish();
+    return started == 0 && traceLost ? 1 : started;
 }
 
 }  // namespace host

@@ -21,7 +21,8 @@
 //
 // The run ends when the script ends or says `quit` (no further frame runs), when the window
 // is closed, or — headless with no script — after 60 s of game time (3600 frames). Exit
-// status: 0 for these, 2 for a bad script or trace file, 1 when the game cannot start.
+// status: 0 for these, 2 for a bad script or trace file, 1 when the game cannot start or a
+// trace line could not be written (the run's record is incomplete).
 
 #include <functional>
 #include <memory>

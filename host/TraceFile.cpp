@@ -31,8 +31,8 @@ bool TraceFile::open(const std::string& path, std::string& error) {
 
 void TraceFile::close() {
     if (!file_) return;
-    if (ownsFile_) std::fclose(file_);
-    else std::fflush(file_);
+    const bool closed = ownsFile_ ? std::fclose(file_) == 0 : std::fflush(file_) == 0;
+    if (!closed) fail();
     file_ = nullptr;
     ownsFile_ = false;
 }
@@ -57,11 +57,14 @@ void TraceFile::record(std::string_view kind, const std::string& fields) {
     }
     line_.append("}\n");
     const bool ok = std::fwrite(line_.data(), 1, line_.size(), file_) == line_.size() && std::fflush(file_) == 0;
-    if (!ok && !writeFailed_) {
-        // Said once on stderr: the log itself goes to this trace.
-        writeFailed_ = true;
-        std::fprintf(stderr, "pelagor: trace: cannot write to '%s': %s\n", path_.c_str(), std::strerror(errno));
-    }
+    if (!ok) fail();
+}
+
+// Said once on stderr: the log itself goes to this trace.
+void TraceFile::fail() {
+    if (writeFailed_) return;
+    writeFailed_ = true;
+    std::fprintf(stderr, "pelagor: trace: cannot write to '%s': %s\n", path_.c_str(), std::strerror(errno));
 }
 
 }  // namespace host

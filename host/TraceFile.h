@@ -28,6 +28,8 @@ public:
     bool open(const std::string& path, std::string& error);
     void close();
     bool isOpen() const { return file_ != nullptr; }
+    // True once a line could not be written since `open` (said once on stderr).
+    bool hasFailed() const { return writeFailed_; }
 
     // `frame`: frames run so far; `seconds`: game time since launch.
     void setClock(std::uint64_t frame, double seconds);
@@ -37,6 +39,7 @@ public:
     void record(std::string_view kind, const std::string& fields) override;
 
 private:
+    void fail();
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     bool writeFailed_ = false;
