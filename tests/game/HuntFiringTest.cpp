@@ -13,6 +13,11 @@ class HuntFiringTest : public hunt_test::HuntTest {
 protected:
     void SetUp() override {
         HuntTest::SetUp();
+        begin();
+    }
+    // Level 1 in a `width` x `height` window, running, with a full magazine.
+    void begin(float width = 1024, float height = 768) {
+        if (hunt) start(width, height);
         GunNo = 2;
         FireDelay = 0.3f;
         store->setInt("CCC_Bullet1", 15);
@@ -107,6 +112,64 @@ TEST_F(HuntFiringTest, TheFallingBulletDropsAndTurns) {
     step(59);
     EXPECT_NEAR(bullet->position().y, 384 - 250 * 59.0 / 60, 0.5);
     EXPECT_NEAR(bullet->rotation(), 180 * 59.0 / 60, 0.5);
+}
+
+TEST_F(HuntFiringTest, TheShotTestsAFiveByFiveScaledBoxAboveRightOfTheShark) {
+    // A window twice as tall as wide a scale: ScaleX 1, ScaleY 2, so the box is 5 wide and
+    // 10 tall, and Background maps its points to the window exactly.
+    struct Case {
+        const char* where;
+        float dx, dy;  // from the zone's edge or middle, as `where` says
+        bool hit;
+    };
+    const Case cases[] = {
+        {"left of the zone", -5.0f, 0, true},     // the box's right edge touches the zone
+        {"left of the zone", -5.25f, 0, false},
+        {"right edge", 0, 0, true},               // the box's left edge touches the zone
+        {"right edge", 0.25f, 0, false},
+        {"below the zone", 0, -10.0f, true},      // the box's top touches the zone
+        {"below the zone", 0, -10.5f, false},
+        {"top edge", 0, 0, true},
+        {"top edge", 0, 0.5f, false},
+        {"lower-left corner", -5.0f, -10.0f, true},
+        {"hidden, in the middle", 0, 0, true},    // a shark still waiting at its edge counts
+    };
+    for (const Case& c : cases) {
+        begin(1024, 1536);
+        ASSERT_FLOAT_EQ(hunt->ScaleY, 2.0f);
+        const engine::Rect zone = hunt->HitBox->boundingBox();
+        const std::string where = c.where;
+        Vec2 at(zone.midX(), zone.midY());
+        if (where == "left of the zone" || where == "lower-left corner") at.x = zone.minX();
+        if (where == "right edge") at.x = zone.maxX();
+        if (where == "below the zone" || where == "lower-left corner") at.y = zone.minY();
+        if (where == "top edge") at.y = zone.maxY();
+        at = at + Vec2(c.dx, c.dy);
+        engine::Sprite* fish = hunt->Fishes[0];
+        fish->setPosition(hunt->Background->convertToNodeSpace(at));
+        ASSERT_EQ(hunt->Background->convertToWorldSpace(fish->position()), at) << where;
+        fish->setVisible(where != "hidden, in the middle");
+        touchDown(hunt->ShootButton->position());
+        step();
+        EXPECT_EQ(Hunt, c.hit ? 1 : 0) << where << " " << c.dx << "," << c.dy;
+        EXPECT_EQ(loggedLine("Capture   !!!!"), c.hit) << where << " " << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(HuntFiringTest, AnEmptyMagazineOnlyClicksAndOnlyOnTheFireButton) {
+    for (int magazine : {0, -2}) {
+        store->setInt("CCC_Bullet1", magazine);
+        step();
+        clearCaptured();
+        fire();
+        EXPECT_EQ(effects(), std::vector<std::string>{"Empty GUN.mp3"}) << magazine;
+        EXPECT_EQ(storeWrites(), 0u) << magazine;
+        EXPECT_TRUE(hunt->TouchListener->isEnabled()) << magazine;
+        EXPECT_EQ(hunt->ScopeSight->numberOfRunningActions(), 0u) << magazine;
+        clearCaptured();
+        tap(Vec2(512, 500));  // the water
+        EXPECT_TRUE(effects().empty()) << magazine;
+    }
 }
 
 TEST_F(HuntFiringTest, GunOneHasItsOwnSound) {
