@@ -73,6 +73,14 @@ TEST(CommandLine, ScriptFromStdinAndTraceToStdout) {
     EXPECT_EQ(events.back().f, 30);
 }
 
+// The game stops at the bad option without reading the script waiting on its stdin.
+TEST(CommandLine, ABadOptionExitsTwoWithoutReadingStandardInput) {
+    scenario::Scenario s;
+    const scenario::Run r = s.runRaw({"--headless", "--script", "-", "--fly"}, std::string(1 << 20, '#'));
+    EXPECT_EQ(r.exitStatus, 2) << r.describe();
+    EXPECT_EQ(r.stderrText, "pelagor: unknown option '--fly'; expected one of the options of --help\nTry 'pelagor --help'.\n");
+}
+
 TEST(CommandLine, HeadlessKeepsStderrQuietUnlessAskedForTheLog) {
     scenario::Scenario s;
     const scenario::Run quiet = s.run("frames 1\n");

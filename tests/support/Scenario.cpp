@@ -641,9 +641,28 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    // A child that exits without reading all of its stdin must give us EPIPE, not SIGPIPE, so
+    // the pipe's signal is ignored here while the run lasts and set back to the default in
+    // the child.
+    struct sigaction ignorePipe {}, previousPipe {};
+    ignorePipe.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignorePipe, &previousPipe);
+    struct RestorePipe {
+        const struct sigaction& previous;
+        ~RestorePipe() { ::sigaction(SIGPIPE, &previous, nullptr); }
+    } restorePipe{previousPipe};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         run.stderrText = "scenario: cannot start " + binary + ": " + std::strerror(spawned) + "\n";
         return run;
