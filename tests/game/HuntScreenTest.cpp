@@ -180,6 +180,50 @@ TEST_F(HuntTest, LayoutFollowsTheWindow) {
     }
 }
 
+TEST_F(HuntTest, TheHudUsesEachElementsMappingOnAWideWindow) {
+    // 1280 x 720: ScaleX 1.25, ScaleY = ScaleMin = 0.9375; the uniform mapping shifts by
+    // (1.25 - 0.9375) x 425 = 132.8125.
+    start(1280, 720);
+    Screen1* hunt = open<Screen1>(1);
+    const auto perAxis = [](float x, float y) { return Vec2(x * 1.25f, y * 0.9375f); };
+    const auto uniform = [](float x, float y) { return Vec2(x * 0.9375f + 132.8125f, y * 0.9375f); };
+    struct Element {
+        const engine::Node* node;
+        Vec2 at;
+        int z;
+    };
+    std::vector<Element> elements = {
+        {hunt->CompassDial, perAxis(935, 555), 5},   {hunt->CompassNeedle, perAxis(935, 555), 5},
+        {hunt->TargetPlate, perAxis(165, 695), 0},   {hunt->TimePlate, perAxis(512, 695), 0},
+        {hunt->LevelPlate, perAxis(860, 695), 0},    {hunt->ShootButton, perAxis(925, 75), 0},
+        {hunt->BulletBox, uniform(202, 68), 0},      {hunt->TargetLabel, perAxis(165, 685), 0},
+        {hunt->TimeLabel, perAxis(512, 685), 0},     {hunt->LevelLabel, perAxis(860, 685), 0},
+    };
+    for (int k = 1; k <= 15; ++k)
+        elements.push_back({hunt->BulletIcons[k - 1], uniform(static_cast<float>(50 + 15 * (k - 1)), 69), 0});
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = elements[i];
+        EXPECT_EQ(e.node->position(), e.at) << "element " << i;
+        EXPECT_EQ(e.node->localZOrder(), e.z) << "element " << i;
+        EXPECT_EQ(e.node->parent(), hunt) << "element " << i;
+    }
+    for (const engine::Sprite* sprite : {hunt->CompassDial, hunt->CompassNeedle, hunt->TargetPlate, hunt->TimePlate,
+                                         hunt->LevelPlate, hunt->ShootButton, hunt->BulletBox, hunt->BulletIcons[0],
+                                         hunt->BulletIcons[14]}) {
+        EXPECT_FLOAT_EQ(sprite->scaleX(), 0.9375f) << sprite->file();
+        EXPECT_FLOAT_EQ(sprite->scaleY(), 0.9375f) << sprite->file();
+    }
+    for (const engine::Label* label : {hunt->TargetLabel, hunt->TimeLabel, hunt->LevelLabel}) {
+        EXPECT_FLOAT_EQ(label->fontSize(), 36 * 0.9375f);
+        EXPECT_EQ(label->fontFile(), "fonts/Britannic Bold.ttf");
+    }
+    EXPECT_FLOAT_EQ(hunt->ScopeMask->scaleX(), 0.9375f);
+    EXPECT_FLOAT_EQ(hunt->ScopeMask->scaleY(), 0.9375f);
+    EXPECT_FLOAT_EQ(hunt->Background->scaleX(), 1.25f);
+    EXPECT_FLOAT_EQ(hunt->Background->scaleY(), 0.9375f);
+    EXPECT_FLOAT_EQ(hunt->PauseItem->scaleX(), 0.9375f);
+}
+
 TEST_F(HuntTest, StartGameComesOneSecondAfterSetUp) {
     Screen1* hunt = open<Screen1>(1);
     stepSeconds(0.9);
