@@ -3,7 +3,8 @@
 // does not show (menu item scales and positions, the director's transition): a fresh director
 // with a window of the asked size, a memory store, no Java VM (bridge calls only log) and a
 // capture of the traced events. Frames are stepped at exactly 1/60 s. Sprites stay empty (no
-// image decoder), which these tests do not need; touch areas are tested through the host.
+// image decoder) unless a test calls `recordImages()`, which decodes the asset pack and
+// records which files were decoded, in order; touch areas are tested through the host.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/MessageBox.h"
+#include "engine/Platform.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/Trace.h"
 #include "game/app/GameValues.h"
+#include "platform/sdl/SdlPlatform.h"
 
 namespace spine {
 
@@ -30,6 +33,26 @@ public:
         (void)fields;
     }
     std::vector<std::string> kinds;
+};
+
+// The asset pack's decoder, noting each file it is asked to decode (by its name under the
+// resource root). The texture cache asks once per name until a purge drops the texture.
+class RecordingImages : public engine::ImageDecoder {
+public:
+    bool decode(const std::string& path, engine::Image& out, std::string& error) override {
+        const std::string root = engine::resourceRoot() + "/";
+        decoded.push_back(path.rfind(root, 0) == 0 ? path.substr(root.size()) : path);
+        return real_->decode(path, out, error);
+    }
+    int count(const std::string& name) const {
+        int n = 0;
+        for (const std::string& file : decoded) n += file == name ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> decoded;
+
+private:
+    std::shared_ptr<engine::ImageDecoder> real_ = sdl::createImageDecoder();
 };
 
 class SpineTest : public ::testing::Test {
@@ -65,6 +88,16 @@ protected:
         ResetSharedValues();
     }
 
+    // From here on sprites are decoded from the asset pack, and `images` says which were.
+    RecordingImages& recordImages() {
+        images = std::make_shared<RecordingImages>();
+        engine::PlatformBackends backends;
+        backends.images = images;
+        engine::installPlatform(backends);
+        engine::setResourceRoot(PELAGOR_ASSET_DIR);
+        return *images;
+    }
+
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) engine::Director::getInstance()->mainLoop(kFrame);
     }
@@ -80,6 +113,7 @@ protected:
     }
 
     std::shared_ptr<engine::MemoryStore> store;
+    std::shared_ptr<RecordingImages> images;
     KindCapture capture;
 };
 
