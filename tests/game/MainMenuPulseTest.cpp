@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/Menu.h"
 #include "engine/MenuItemImage.h"
@@ -72,6 +74,36 @@ TEST_F(MainMenuPulse, ThePlayButtonPulsesInCyclesOfTwoPointSixSeconds) {
     }
 }
 
+// 0.95 is a double: the float scale is widened, multiplied and rounded back. On these windows
+// that differs by one step of a float from a product taken in float.
+TEST_F(MainMenuPulse, PulseFactorsAreTakenInDoublePrecision) {
+    const auto pulsed = [](float scale) { return static_cast<float>(scale * 0.95); };
+    {
+        // 1280 x 800: ScaleMin 800/768. The play button's narrowest and the leaderboard
+        // button's smallest scale are both exactly ScaleMin · 0.95.
+        MainMenu* menu = open(1280, 800);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(pulsed(menu->ScaleMin), menu->ScaleMin * 0.95f);
+        float narrowest = menu->PlayItem->scaleX(), smallest = menu->LeaderboardItem->scaleX();
+        for (int frame = 0; frame < 156; ++frame) {
+            step();
+            narrowest = std::min(narrowest, menu->PlayItem->scaleX());
+            smallest = std::min(smallest, menu->LeaderboardItem->scaleX());
+        }
+        EXPECT_EQ(narrowest, pulsed(menu->ScaleMin));
+        EXPECT_EQ(smallest, pulsed(menu->ScaleMin));
+    }
+    {
+        // 768 x 1024: the rest at the start of the second cycle holds ScaleAvg · 0.95 exactly.
+        MainMenu* menu = open(768, 1024);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(pulsed(menu->ScaleAvg), menu->ScaleAvg * 0.95f);
+        step(171);  // 2.85 s
+        EXPECT_EQ(menu->PlayItem->scaleX(), pulsed(menu->ScaleAvg));
+        EXPECT_EQ(menu->PlayItem->scaleY(), pulsed(menu->ScaleAvg));
+    }
+}
+
 TEST_F(MainMenuPulse, TheLeaderboardButtonPulsesEverySecond) {
     MainMenu* menu = open(2048, 1536);
     ASSERT_NE(menu, nullptr);
@@ -120,6 +152,25 @@ TEST_F(MainMenuPulse, ButtonsSitAtTheirDesignPointsScaledPerAxis) {
         SceneManager::go(menu);  // the director owns it from here
         step();
     }
+}
+
+// Pictures are decoded in the order the screen creates them: background, title, shark, then
+// the buttons in the order play, privacy policy, sound, leaderboard. The menu holds them in
+// the order play, sound, leaderboard, privacy policy.
+TEST_F(MainMenuPulse, PicturesAndButtonsAreMadeInTheirOrder) {
+    spine::RecordingImages& images = recordImages();
+    MainMenu* menu = MainMenu::create();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(images.decoded, (std::vector<std::string>{"BG_Splash_1_1-ipad.jpg", "Tittle_1_1-ipad.png",
+                                                        "Shark_Fish_1_1-ipad.png", "BT_Play_1_1-ipad.png",
+                                                        "privacy_pol.png", "BT_Sound_On_1_1-ipad.png",
+                                                        "BT_Game_Center_1_1-ipad.png"}));
+    EXPECT_EQ(menu->MenuBar->children(), (std::vector<engine::Node*>{menu->PlayItem, menu->SoundItem,
+                                                                     menu->LeaderboardItem, menu->PrivacyItem}));
+    EXPECT_EQ(menu->Background->localZOrder(), 0);
+    EXPECT_EQ(menu->children().front(), menu->Background) << "drawn below the shark at the same depth";
+    SceneManager::go(menu);
+    step();
 }
 
 }  // namespace
