@@ -185,6 +185,35 @@ TEST(ChooseGun, AHeldDragScrollsAgainOnceTouchesAreBack) {
     EXPECT_EQ((*states[1])["members"]["DragPoint"][0].num(), 400);
 }
 
+// Drag points compare by height first; only at exactly the same height does the horizontal
+// position decide (further right counts as up).
+TEST(ChooseGun, ADragIsUpOrDownByItsHeightFirst) {
+    struct Case {
+        const char* name;
+        bool scrolledOnce;  // start from ScrollIndex 3, so that down can scroll
+        const char* drag;
+        int scrollIndex;
+    };
+    const Case cases[] = {
+        {"higher and to the left", false, "down 950 300\nframes 1\nmove 600 301\n", 3},
+        {"same height, to the right", false, "down 950 300\nframes 1\nmove 960 300\n", 3},
+        {"same point", true, "down 950 300\nframes 1\nmove 950 300\n", 3},
+        {"same height, to the left", true, "down 950 300\nframes 1\nmove 940 300\n", 2},
+        {"lower and to the right", true, "down 900 300\nframes 1\nmove 1000 299\n", 2},
+    };
+    for (const Case& c : cases) {
+        scenario::Scenario game;
+        spine::PresetLaunched(game);
+        const std::string before = c.scrolledOnce ? kScrollUp + std::string(kWaitScroll) : std::string();
+        const scenario::Run run = game.run(kOpenGunSelection + before + c.drag + "frames 2\nstate\n");
+        ASSERT_EQ(run.exitStatus, 0) << run.describe();
+        const scenario::Json& m = (*run.last("state"))["members"];
+        EXPECT_EQ(m["ScrollIndex"].num(), c.scrollIndex) << c.name;
+        // A step switches touches off until its animation ends.
+        EXPECT_EQ(m["TouchListener"]["enabled"].boolean(), c.scrollIndex == (c.scrolledOnce ? 3 : 2)) << c.name;
+    }
+}
+
 TEST(ChooseGun, TheSavedLevelPicksTheHunt) {
     struct Case {
         int level;
