@@ -146,6 +146,7 @@ TEST(SpineLaunch, ForegroundPlaysTheMusicAgainOrLoadsItPausedAsSoundOnSays) {
         ASSERT_EQ(run.exitStatus, 0) << run.describe();
         EXPECT_EQ(MusicOps(run), c.music) << "SoundOn " << c.soundOn;
         EXPECT_TRUE(run.all("effect").empty()) << "effects are left alone";
+        EXPECT_TRUE(run.all("effects-stopped").empty()) << "effects are left alone";
         EXPECT_EQ(spine::Scenes(run), std::vector<std::string>{"MainMenu"});
     }
 }
