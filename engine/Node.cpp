@@ -116,7 +116,9 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     if (!child) return;
     const auto it = std::find(childPtrs_.begin(), childPtrs_.end(), child);
     if (it == childPtrs_.end()) return;
-    // Our reference keeps the child alive through its own onExit and cleanup.
+    // Held apart from our own reference: a node's onExit or cleanup may take it out of this
+    // list itself, and that must not free it while it is still being called.
+    const Ref<Node> hold(child);
     if (child->running_) child->onExit();
     if (cleanupChild) child->cleanup();
     // onExit/cleanup may have changed the list; look again.

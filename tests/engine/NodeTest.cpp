@@ -36,6 +36,24 @@ private:
     int* destroyed_;
 };
 
+// Takes itself out of its parent as it leaves the scene, as a node that tidies up after
+// itself may do.
+class Leaver : public Tracked {
+public:
+    static Leaver* create(int* destroyed) {
+        auto* n = new Leaver(destroyed);
+        n->autorelease();
+        return n;
+    }
+    void onExit() override {
+        Tracked::onExit();
+        removeFromParent();
+    }
+
+protected:
+    using Tracked::Tracked;
+};
+
 std::string StateOf(const engine::Node* node) {
     engine::StateWriter out;
     out.value(node);
@@ -243,4 +261,16 @@ TEST_F(NodeTest, RemovingAChildExitsAndCleansItUnlessAskedNotTo) {
     step(2);
     EXPECT_EQ(fired, 2) << "back in the scene it runs again";
     kept->release();
+}
+
+TEST_F(NodeTest, ANodeThatLeavesItsParentInItsOwnOnExitOutlivesTheCall) {
+    engine::Scene* scene = runScene();
+    int destroyed = 0;
+    Leaver* leaver = Leaver::create(&destroyed);
+    scene->addChild(leaver);
+    engine::AutoreleasePool::drain();  // the scene holds the only reference
+    scene->removeChild(leaver);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(scene->childCount(), 0u);
+    step();
 }
