@@ -18,7 +18,8 @@ void PurgeUnusedTextures() { engine::Director::getInstance()->textureCache()->re
 
 void SceneManager::go(engine::Layer* screen) {
     PurgeUnusedTextures();
-    // A screen that could not be built leaves the running scene as it is.
+    // A screen that could not be built leaves the running scene as it is: no caller has a
+    // failure path, and an empty scene would leave the player with nothing to press.
     if (!screen) return;
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(screen);

@@ -36,6 +36,8 @@ void callActivity(const Operation& op) {
     JavaVM* vm = engine::JniHelper::getJavaVM();
     bool attachedHere = false;
     if (!vm) {
+        // The desktop game runs without Java when none is installed; say so instead of
+        // failing on a null VM.
         engine::logLine("InterfaceJNI: no Java VM; %s not called", op.name);
         return;
     }
@@ -77,6 +79,8 @@ void callActivity(const Operation& op) {
     if (!(op.omit & kMethodId)) engine::logLine("mID: %d", static_cast<int>(reinterpret_cast<std::intptr_t>(method)));
     if (method) {
         env->CallStaticVoidMethod(activity, method);
+        // What the activity threw is not the caller's to handle, and any further JNI call
+        // with it pending (the next bridge call on this thread included) would be undefined.
         engine::JniHelper::clearException(env, op.name);
     }
     engine::logLine("Finish");

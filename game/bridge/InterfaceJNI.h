@@ -38,7 +38,8 @@ public:
     // Hands `score` (zero-terminated decimal text; nullptr counts as "") to the Java method
     // "submitscore" as a byte array of exactly its bytes, without the terminator. Returns the
     // String the method returned, as UTF-8; empty when it returned null, threw, or could not
-    // be called. Logs nothing unless something fails.
+    // be called. Logs nothing unless something fails. The result is an owned copy, so no JNI
+    // string or reference outlives the call.
     static std::string submitscore(const char* score);
     static std::string submitscore(const std::string& score) { return submitscore(score.c_str()); }
 };

@@ -63,6 +63,8 @@ bool ChooseGun::init() {
     ScaleMin = layout::MinScale(ScaleX, ScaleY);
 
     TouchListener = registerTouchHandlers();
+    // Held for the screen's life: the dispatcher lets go of it when the layer is cleaned up,
+    // and TouchEnable must never meet a dangling member.
     TouchListener->retain();
 
     Background = engine::Sprite::create("BG_Shop_1_1-ipad.jpg");

@@ -47,6 +47,8 @@ bool MainMenu::init() {
     if (!engine::Layer::init()) return false;
 
     TouchListener = registerTouchHandlers();
+    // Held for the screen's life: the dispatcher lets go of it when the layer is cleaned up,
+    // and the member must not dangle after that.
     TouchListener->retain();
 
     ScaleX = WinSize.width / layout::kDesignWidth;
