@@ -59,16 +59,17 @@ TEST_F(HuntClockTest, LevelOneRunsOutOfTimeAndOpensTheResultScreenHalfASecondLat
 
 TEST_F(HuntClockTest, ReachingTheTargetWinsAndSavesInTheSameFrame) {
     struct Case {
+        int hunt;
         int storedBest;   // -1: no key
         int expectedBest;
     };
-    for (const Case c : {Case{-1, 6}, Case{4, 6}, Case{6, 6}, Case{8, 8}}) {
+    for (const Case c : {Case{6, -1, 6}, Case{6, 4, 6}, Case{6, 6, 6}, Case{6, 8, 8}, Case{7, 6, 7}}) {
         start(1024, 768);
         if (c.storedBest >= 0) store->setInt("CCC_Score1", c.storedBest);
         Screen1* hunt = open<Screen1>(1);
         stepSeconds(1.5);
         noSharks(hunt);
-        Hunt = 6;
+        Hunt = c.hunt;
         clearCaptured();
         step();
         EXPECT_FALSE(hunt->TouchListener->isEnabled());
@@ -84,6 +85,16 @@ TEST_F(HuntClockTest, ReachingTheTargetWinsAndSavesInTheSameFrame) {
         stepSeconds(0.6);
         EXPECT_EQ(std::string(runningScreen()), "RingAlert");
     }
+}
+
+TEST_F(HuntClockTest, TheWinTestWaitsForStartGame) {
+    Screen1* hunt = open<Screen1>(1);
+    step();
+    noSharks(hunt);
+    Hunt = 6;
+    const int won = stepUntil([] { return ResultStatus; }, 200);
+    EXPECT_NEAR(won, 60, 3) << "a level cannot be completed in its first second";
+    EXPECT_EQ(store->getInt("CCC_Level"), 2);
 }
 
 TEST_F(HuntClockTest, CompletingLevelTwentyOneUnlocksTheInfiniteHunt) {
@@ -137,6 +148,22 @@ TEST_F(HuntClockTest, TheCompassTurnsByTenAndStartsAgainAfterNinety) {
     EXPECT_LE(hunt->CompassAngle, before - 110);
 }
 
+TEST_F(HuntClockTest, TheCompassTurnsRightOnlyWhenTheAimIsRightOfTheWindowsCentre) {
+    struct Case {
+        float w, h, aimX;
+        int firstAngle;
+    };
+    // On 1280 x 720 the centre is ScaleX x 512 = 640 (ScaleY x 512 would be 480).
+    for (const Case c : {Case{1024, 768, 512, -10}, Case{1024, 768, 513, 10}, Case{1280, 720, 640, -10},
+                         Case{1280, 720, 641, 10}, Case{1280, 720, 500, -10}}) {
+        start(c.w, c.h);
+        Screen1* hunt = open<Screen1>(1);
+        hunt->ScopePoint = Vec2(c.aimX, c.h / 2);
+        ASSERT_GE(stepUntil([&] { return hunt->CompassAngle != 0; }, 100), 0);
+        EXPECT_EQ(hunt->CompassAngle, c.firstAngle) << c.w << " aim " << c.aimX;
+    }
+}
+
 TEST_F(HuntClockTest, TheNeedleTurnsToTheAngleOverFiveSeconds) {
     Screen1* hunt = open<Screen1>(2);
     step(5);
@@ -153,14 +180,13 @@ TEST_F(HuntClockTest, BackLeavesForTheGunSelectionAndSavesNothing) {
     ResultStatus = true;
     clearCaptured();
     tap(hunt->BackItem->position());
+    // The interstitial request first, then the click over silenced effects.
+    ASSERT_GE(capture.timeline.size(), 3u);
+    EXPECT_NE(capture.timeline[0].find("IntertialCall"), std::string::npos) << capture.timeline[0];
+    EXPECT_EQ(capture.timeline[1], "effects-stopped");
+    EXPECT_EQ(capture.timeline[2], "effect:buttonclick12.mp3");
     step();
     EXPECT_EQ(std::string(runningScreen()), "ChooseGun");
-    std::vector<std::string> kinds;
-    for (const hunt_test::Traced& t : capture.events)
-        if (t.kind == "effect" || t.kind == "effects-stopped") kinds.push_back(t.kind + ":" + t.fields["file"].str());
-    ASSERT_GE(kinds.size(), 2u);
-    EXPECT_EQ(kinds[0], "effects-stopped:");
-    EXPECT_EQ(kinds[1], "effect:buttonclick12.mp3");
     EXPECT_TRUE(ResultStatus);
     EXPECT_TRUE(store->values().empty());
 }
@@ -171,14 +197,28 @@ TEST_F(HuntClockTest, APauseAtTwelveSecondsLeftHoldsTheClock) {
     Screen1* hunt = open<Screen1>(1);
     ASSERT_GE(stepUntil([&] { return hunt->TimeLabel->string() == "00:12"; }, 30 * 60), 0);
     step(10);
+    clearCaptured();
     tap(hunt->PauseItem->position());
     engine::Director* director = engine::Director::getInstance();
     ASSERT_TRUE(director->isPaused());
+    EXPECT_EQ(capture.timeline, (std::vector<std::string>{"effects-stopped", "effect:buttonclick12.mp3"}));
     EXPECT_EQ(hunt->PauseItem->normalImage()->file(), "BT_Play_Area_Play_1_1-ipad.png");
+    EXPECT_EQ(hunt->PauseItem->selectedImage()->file(), "BT_Play_Area_Play_1_1-ipad.png");
     EXPECT_FALSE(hunt->BackItem->isEnabled());
     EXPECT_FALSE(hunt->TouchListener->isEnabled());
+    std::vector<Vec2> sharks;
+    for (const engine::Sprite* fish : hunt->Fishes) sharks.push_back(fish->position());
+    ASSERT_FALSE(sharks.empty());
+    const float needle = hunt->CompassNeedle->rotation();
+    const Vec2 sea = hunt->Background->position();
+    // A tilt still moves the aim point, but the view follows only after the resume.
+    tilt(0.5, 0);
     stepSeconds(10);
     EXPECT_EQ(hunt->TimeLabel->string(), "00:12");
+    for (std::size_t i = 0; i < sharks.size(); ++i) EXPECT_EQ(hunt->Fishes[i]->position(), sharks[i]) << i;
+    EXPECT_EQ(hunt->CompassNeedle->rotation(), needle);
+    EXPECT_EQ(hunt->Background->position(), sea);
+    EXPECT_NE(hunt->ScopePoint, hunt->ScopeMask->position());
     // Back and the fire button do nothing while paused.
     tap(hunt->BackItem->position());
     tap(hunt->ShootButton->position());
@@ -188,7 +228,9 @@ TEST_F(HuntClockTest, APauseAtTwelveSecondsLeftHoldsTheClock) {
 
     tap(hunt->PauseItem->position());
     EXPECT_FALSE(director->isPaused());
+    EXPECT_NE(hunt->Background->position(), sea);
     EXPECT_EQ(hunt->PauseItem->normalImage()->file(), "BT_Pause_1_1-ipad.png");
+    EXPECT_EQ(hunt->PauseItem->selectedImage()->file(), "BT_Pause_1_1-ipad.png");
     EXPECT_TRUE(hunt->BackItem->isEnabled());
     EXPECT_TRUE(hunt->TouchListener->isEnabled());
     const int shown = stepUntil([&] { return hunt->TimeLabel->string() == "00:11"; }, 120);

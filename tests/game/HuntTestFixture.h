@@ -46,9 +46,19 @@ public:
         Traced t{std::string(kind), {}, engine::Director::getInstance()->frameIndex()};
         std::string error;
         scenario::Json::parse("{" + fields + "}", t.fields, error);
+        std::string entry(kind);
+        for (const char* name : {"file", "key", "text"})
+            if (t.fields.has(name)) {
+                entry += ":" + t.fields[name].str();
+                break;
+            }
+        timeline.push_back(std::move(entry));
         events.push_back(std::move(t));
     }
     std::vector<Traced> events;
+    // Trace events and log lines in the order they happened: "effect:<file>",
+    // "effects-stopped", "store:<key>", "messagebox:<text>", "log:<line>".
+    std::vector<std::string> timeline;
 };
 
 class HuntTest : public ::testing::Test {
@@ -79,6 +89,7 @@ protected:
         engine::Device::setAccelerometerEnabled(false);
         ResetSharedValues();
         capture.events.clear();
+        capture.timeline.clear();
         engine::setTraceSink(&capture);
         scenesStarted.clear();
         director->setSceneStartedListener([this](engine::Scene* scene, bool withTransition) {
@@ -88,7 +99,11 @@ protected:
             scenesStarted.push_back(shown && shown->screen() ? shown->screen()->typeName() : "");
         });
         logs.clear();
-        if (sink_ < 0) sink_ = engine::addLogSink([this](std::string_view line) { logs.emplace_back(line); });
+        if (sink_ < 0)
+            sink_ = engine::addLogSink([this](std::string_view line) {
+                logs.emplace_back(line);
+                capture.timeline.push_back("log:" + std::string(line));
+            });
     }
 
     void TearDown() override {
@@ -178,6 +193,7 @@ protected:
     }
     void clearCaptured() {
         capture.events.clear();
+        capture.timeline.clear();
         logs.clear();
     }
 
