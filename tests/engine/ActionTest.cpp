@@ -183,12 +183,12 @@ TEST_F(ActionTest, StopAllActionsAndActionsOfANodeOutsideTheScene) {
 }
 
 TEST_F(ActionTest, ANodeRemovedInsideItsOwnActionSurvivesTheCall) {
-    bool gone = false;
+    int gone = 0;
     engine::Node* doomed = engine_test::WatchedNode::create(&gone);
     scene->addChild(doomed);
     engine::AutoreleasePool::drain();  // the scene holds the only reference
     int after = 0;
-    bool goneInside = true;
+    int goneInside = -1;
     doomed->runAction(engine::Sequence::create({
         engine::CallFunc::create([&, doomed] {
             doomed->removeFromParent();
@@ -203,8 +203,8 @@ TEST_F(ActionTest, ANodeRemovedInsideItsOwnActionSurvivesTheCall) {
     removed->runAction(engine::Sequence::create({engine::DelayTime::create(0.1f), engine::RemoveSelf::create(),
                                                  engine::CallFunc::create([&] { after += 1000; })}));
     step(10);
-    EXPECT_FALSE(goneInside) << "kept alive until the step returns";
-    EXPECT_TRUE(gone);
+    EXPECT_EQ(goneInside, 0) << "kept alive until the step returns";
+    EXPECT_EQ(gone, 1);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(scene->childCount(), 1u);
     EXPECT_EQ(director()->actionManager()->actionCount(), 0u);

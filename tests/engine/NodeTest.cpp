@@ -19,26 +19,11 @@ using engine::Vec2;
 
 namespace {
 
-// Counts its own destruction, so a test can see who keeps it alive.
-class Tracked : public engine::Node {
-public:
-    static Tracked* create(int* destroyed) {
-        auto* n = new Tracked(destroyed);
-        n->autorelease();
-        return n;
-    }
-
-protected:
-    explicit Tracked(int* destroyed) : destroyed_(destroyed) {}
-    ~Tracked() override { ++*destroyed_; }
-
-private:
-    int* destroyed_;
-};
+using engine_test::WatchedNode;
 
 // Takes itself out of its parent as it leaves the scene, as a node that tidies up after
 // itself may do.
-class Leaver : public Tracked {
+class Leaver : public WatchedNode {
 public:
     static Leaver* create(int* destroyed) {
         auto* n = new Leaver(destroyed);
@@ -46,12 +31,12 @@ public:
         return n;
     }
     void onExit() override {
-        Tracked::onExit();
+        WatchedNode::onExit();
         removeFromParent();
     }
 
 protected:
-    using Tracked::Tracked;
+    using WatchedNode::WatchedNode;
 };
 
 std::string StateOf(const engine::Node* node) {
@@ -68,12 +53,12 @@ TEST_F(NodeTest, ThePoolParentsAndListsHoldReferences) {
     int destroyed = 0;
     engine::Node* parent = engine::Node::create();
     parent->retain();
-    Tracked* child = Tracked::create(&destroyed);
+    WatchedNode* child = WatchedNode::create(&destroyed);
     parent->addChild(child);
-    engine::RefVector<Tracked> list;
-    Tracked* listed = Tracked::create(&destroyed);
+    engine::RefVector<WatchedNode> list;
+    WatchedNode* listed = WatchedNode::create(&destroyed);
     list.pushBack(listed);
-    Tracked* loose = Tracked::create(&destroyed);
+    WatchedNode* loose = WatchedNode::create(&destroyed);
     EXPECT_EQ(loose->referenceCount(), 1);
     EXPECT_EQ(engine::AutoreleasePool::size(), 4u);
 
@@ -90,13 +75,13 @@ TEST_F(NodeTest, ThePoolParentsAndListsHoldReferences) {
 
 TEST_F(NodeTest, RefAdoptTakesOverAndCopiesRetain) {
     int destroyed = 0;
-    Tracked* fresh = Tracked::create(&destroyed);
+    WatchedNode* fresh = WatchedNode::create(&destroyed);
     fresh->retain();
     engine::AutoreleasePool::drain();
     {
-        engine::Ref<Tracked> owner = engine::Ref<Tracked>::adopt(fresh);
+        engine::Ref<WatchedNode> owner = engine::Ref<WatchedNode>::adopt(fresh);
         EXPECT_EQ(fresh->referenceCount(), 1);
-        engine::Ref<Tracked> copy = owner;
+        engine::Ref<WatchedNode> copy = owner;
         EXPECT_EQ(fresh->referenceCount(), 2);
         EXPECT_TRUE(copy == owner);
         EXPECT_FALSE(owner == nullptr);

@@ -168,19 +168,19 @@ TEST_F(SchedulerTest, TimersOfANodeOutsideTheSceneWaitAndCleanupCancelsThem) {
 
 
 TEST_F(SchedulerTest, ANodeRemovedInsideItsOwnTimerSurvivesTheCall) {
-    bool gone = false;
+    int gone = 0;
     engine::Node* doomed = engine_test::WatchedNode::create(&gone);
     scene->addChild(doomed);
     engine::AutoreleasePool::drain();  // the scene holds the only reference
-    bool goneInside = true;
+    int goneInside = -1;
     doomed->schedule("t", [&, doomed](float) {
         doomed->removeFromParent();
         goneInside = gone;
         doomed->setPosition(1, 1);
     });
     step();
-    EXPECT_FALSE(goneInside) << "kept alive until the callback returns";
-    EXPECT_TRUE(gone) << "and released right after";
+    EXPECT_EQ(goneInside, 0) << "kept alive until the callback returns";
+    EXPECT_EQ(gone, 1) << "and released right after";
     EXPECT_EQ(scene->childCount(), 1u);
     EXPECT_EQ(director()->scheduler()->timerCount(), 0u);
 }

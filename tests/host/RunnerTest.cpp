@@ -155,24 +155,33 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs the demo headless on `script` (nullptr: no script) with a fresh trace.
-    DemoRun run(const char* script, host::HostOptions options = {}) {
+    // Runs the demo headless with exactly these options; returns the exit status.
+    static int runDemo(host::HostOptions options) {
         options.headless = true;
-        const std::string scriptPath = dir_ + "/demo.script";
-        if (script) {
-            std::ofstream(scriptPath) << script;
-            options.scriptPath = scriptPath;
-        }
-        options.tracePath = dir_ + "/demo.trace";
-        if (options.storePath.empty()) options.storePath = dir_ + "/store.db";
-        if (!options.seed) options.seed = 3;
         host::RunSetup setup;
         setup.makeApplication = [] { return std::make_unique<DemoApp>(); };
         setup.startJava = false;
         setup.assetDir = PELAGOR_ASSET_DIR;
         host::HeadlessPlatform platform;
+        return host::runGame(options, platform, setup);
+    }
+
+    // Writes `text` as the script of the next run and returns its path.
+    std::string writeScript(const char* text) const {
+        const std::string path = dir_ + "/demo.script";
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Runs the demo on `script` (nullptr: no script) with a fresh trace and store in the
+    // test's folder.
+    DemoRun run(const char* script, host::HostOptions options = {}) {
+        if (script) options.scriptPath = writeScript(script);
+        options.tracePath = dir_ + "/demo.trace";
+        if (options.storePath.empty()) options.storePath = dir_ + "/store.db";
+        if (!options.seed) options.seed = 3;
         DemoRun result;
-        result.status = host::runGame(options, platform, setup);
+        result.status = runDemo(options);
         std::ifstream in(options.tracePath, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
@@ -385,15 +394,10 @@ TEST_F(RunnerTest, ABadScriptStopsBeforeTheTraceAndTheStore) {
 
 TEST_F(RunnerTest, ATraceThatCannotBeWrittenIsABadValue) {
     host::HostOptions options;
-    options.headless = true;
     options.tracePath = dir_ + "/no/such/folder/t.trace";
     options.storePath = dir_ + "/store.db";
-    host::RunSetup setup;
-    setup.makeApplication = [] { return std::make_unique<DemoApp>(); };
-    setup.startJava = false;
-    host::HeadlessPlatform platform;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(host::runGame(options, platform, setup), 2);
+    EXPECT_EQ(runDemo(options), 2);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("pelagor: --trace: cannot open '" + options.tracePath + "' for writing: No such file or directory"),
               std::string::npos)
@@ -405,17 +409,11 @@ TEST_F(RunnerTest, ATraceThatCannotBeWrittenIsABadValue) {
 // end as a success.
 TEST_F(RunnerTest, ATraceThatFailsMidRunEndsWithStatusOne) {
     host::HostOptions options;
-    options.headless = true;
-    options.scriptPath = dir_ + "/demo.script";
-    std::ofstream(options.scriptPath) << "frames 2\nstate\n";
+    options.scriptPath = writeScript("frames 2\nstate\n");
     options.tracePath = "/dev/full";  // opens, then every write fails with ENOSPC
     options.storePath = dir_ + "/store.db";
-    host::RunSetup setup;
-    setup.makeApplication = [] { return std::make_unique<DemoApp>(); };
-    setup.startJava = false;
-    host::HeadlessPlatform platform;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(host::runGame(options, platform, setup), 1);
+    EXPECT_EQ(runDemo(options), 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "pelagor: trace: cannot write to '/dev/full': No space left on device\n");
 }

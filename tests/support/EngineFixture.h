@@ -80,21 +80,21 @@ public:
     std::vector<std::string>* journal = nullptr;  // when set, "draw" is appended at beginFrame
 };
 
-// A node that notes its own destruction, to show who keeps it alive.
+// A node that counts its own destruction in `*destroyed`, to show who keeps it alive.
 class WatchedNode : public engine::Node {
 public:
-    static WatchedNode* create(bool* destroyed) {
+    static WatchedNode* create(int* destroyed) {
         auto* node = new WatchedNode(destroyed);
         node->autorelease();
         return node;
     }
 
 protected:
-    explicit WatchedNode(bool* destroyed) : destroyed_(destroyed) {}
-    ~WatchedNode() override { *destroyed_ = true; }
+    explicit WatchedNode(int* destroyed) : destroyed_(destroyed) {}
+    ~WatchedNode() override { ++*destroyed_; }
 
 private:
-    bool* destroyed_;
+    int* destroyed_;
 };
 
 // Collects what the engine traces, one "kind {fields}" line per event. Install it with
