@@ -92,13 +92,7 @@ TEST_F(AutoplayTest, AnHourOfInfiniteHuntKeepsTheNodeCountBounded) {
 TEST(AutoplayScenario, CompletesLevelOneFromAFreshStore) {
     scenario::Scenario game;
     game.arg("--autoplay");
-    const scenario::Run run = game.run(
-        "wait 1\n"
-        "tap 578 135\n"    // play
-        "wait 0.5\n"
-        "tap 512 395\n"    // the first gun
-        "wait 36\n"
-        "state\n");
+    const scenario::Run run = game.run(std::string(hunt_test::kToTheHunt) + "wait 36\nstate\n");
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     ASSERT_NE(run.find("scene", "screen", "Screen1"), nullptr) << run.describe();
     const scenario::Event* won = run.find("effect", "file", "NewLevel.mp3");
@@ -124,7 +118,7 @@ TEST(AutoplayScenario, CompletesLevelOneFromAFreshStore) {
     // A second win with a higher stored best leaves that best alone.
     game.setStoreValue("CCC_Level", 1);
     game.setStoreValue("CCC_Score1", 50);
-    const scenario::Run again = game.run("wait 1\ntap 578 135\nwait 0.5\ntap 512 395\nwait 36\n");
+    const scenario::Run again = game.run(std::string(hunt_test::kToTheHunt) + "wait 36\n");
     ASSERT_NE(again.find("effect", "file", "NewLevel.mp3"), nullptr) << again.describe();
     EXPECT_EQ(again.find("store", "key", "CCC_Score1"), nullptr);
     EXPECT_EQ(game.storeValue("CCC_Score1"), 50);

@@ -4,23 +4,12 @@
 
 #include <cmath>
 
-#include "tests/support/Scenario.h"
+#include "tests/game/HuntTestFixture.h"
 
 namespace {
 
-constexpr const char* kToTheHunt =
-    "wait 1\n"
-    "tap 578 135\n"
-    "wait 0.5\n"
-    "tap 512 395\n";
-
-void SeedProgress(scenario::Scenario& game, int level) {
-    game.setStoreValue("InitFirst", 1);
-    game.setStoreValue("IsFirstAttttttt", 1);
-    game.setStoreValue("SoundOn", 0);
-    game.setStoreValue("CCC_Bullet1", 15);
-    game.setStoreValue("CCC_Level", level);
-}
+using hunt_test::kToTheHunt;
+using hunt_test::SeedProgress;
 
 // Seconds from `from` to `to`.
 double Since(const scenario::Event* from, const scenario::Event* to) { return to->t - from->t; }

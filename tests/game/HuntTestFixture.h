@@ -206,4 +206,23 @@ private:
     engine::SinkId sink_ = -1;
 };
 
+// ---- Through the whole game (the built `pelagor`, headless) ----------------------------------
+
+// Launch, play, the first gun: the levelled hunt of the stored level. The hunt screen is
+// built in the frame after the gun tap.
+inline constexpr const char* kToTheHunt =
+    "wait 1\n"
+    "tap 578 135\n"
+    "wait 0.5\n"
+    "tap 512 395\n";
+
+// A store past its first run, music off, a full magazine and `level` to play next.
+inline void SeedProgress(scenario::Scenario& game, int level) {
+    game.setStoreValue("InitFirst", 1);
+    game.setStoreValue("IsFirstAttttttt", 1);
+    game.setStoreValue("SoundOn", 0);
+    game.setStoreValue("CCC_Bullet1", 15);
+    game.setStoreValue("CCC_Level", level);
+}
+
 }  // namespace hunt_test

@@ -85,6 +85,54 @@ TEST_F(RingAlertTest, TheBackgroundDependsOnTheDeviceClass) {
     EXPECT_EQ(result->Background->position(), Vec2(568, 320));
 }
 
+TEST_F(RingAlertTest, EveryElementHasItsMappingAndScaleOnAWideWindow) {
+    // 1280 x 720: ScaleX 1.25, ScaleY = ScaleMin = 0.9375, uniform shift 132.8125.
+    start(1280, 720);
+    Hunt = 12;
+    RingAlert* result = openResult();
+    const auto perAxis = [](float x, float y) { return Vec2(x * 1.25f, y * 0.9375f); };
+    const auto uniform = [](float x, float y) { return Vec2(x * 0.9375f + 132.8125f, y * 0.9375f); };
+    struct Element {
+        const engine::Node* node;
+        Vec2 at;
+        float scale;
+    };
+    const Element elements[] = {
+        {result->OutcomeBadge, uniform(512, 695), 0.9375f},
+        {result->FishPicture, uniform(455, 285), static_cast<float>(0.9375f * 1.25)},
+        {result->ClockPicture, uniform(512, 525), 0.9375f},
+        {result->ResetItem, perAxis(135, 210), 0.9375f},
+        {result->BackItem, perAxis(135, 100), 0.9375f},
+        {result->LeaderboardItem, perAxis(885, 210), 0.9375f},
+        {result->NextItem, perAxis(885, 100), 0.9375f},
+        {result->ScoreLabel, uniform(550, 322), 1.0f},
+    };
+    for (std::size_t i = 0; i < std::size(elements); ++i) {
+        const Element& e = elements[i];
+        EXPECT_EQ(e.node->position(), e.at) << "element " << i;
+        EXPECT_FLOAT_EQ(e.node->scaleX(), e.scale) << "element " << i;
+        EXPECT_FLOAT_EQ(e.node->scaleY(), e.scale) << "element " << i;
+    }
+    EXPECT_EQ(result->ScoreLabel->string(), "12");
+    EXPECT_FLOAT_EQ(result->ScoreLabel->fontSize(), 46 * 0.9375f);
+    EXPECT_EQ(result->ScoreLabel->fontFile(), "fonts/Britannic Bold.ttf");
+    EXPECT_FLOAT_EQ(result->MinOffsetX, 132.8125f);
+
+    // The menu holds back, next, reset, leaderboard, in that order, at the origin.
+    EXPECT_EQ(result->MenuBar->position(), Vec2(0, 0));
+    const std::vector<engine::Node*>& items = result->MenuBar->children();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0], result->BackItem);
+    EXPECT_EQ(items[1], result->NextItem);
+    EXPECT_EQ(items[2], result->ResetItem);
+    EXPECT_EQ(items[3], result->LeaderboardItem);
+    EXPECT_EQ(result->ResetItem->normalImage()->file(), "BT_Reset_1_1-ipad.png");
+    EXPECT_EQ(result->ResetItem->selectedImage()->file(), "BT_Reset_1_1-ipad.png");
+    EXPECT_EQ(result->BackItem->normalImage()->file(), "BT_Back_1_1-ipad.png");
+    EXPECT_EQ(result->LeaderboardItem->normalImage()->file(), "BT_Game_Center_2_1-ipad.png");
+    EXPECT_EQ(result->LeaderboardItem->selectedImage()->file(), "BT_Game_Center_2_1-ipad.png");
+}
+
 TEST_F(RingAlertTest, TheClockSpinsThenRests) {
     RingAlert* result = openResult();
     stepSeconds(0.75);
@@ -119,63 +167,71 @@ TEST_F(RingAlertTest, TheTotalIsRaisedOnlyWhenHigherAndWrapsIn32Bits) {
 }
 
 TEST_F(RingAlertTest, LeaderboardStaysQuietAndResetStays) {
+    ResultStatus = true;
+    Hunt = 6;
     RingAlert* result = openResult();
     store->setInt("CCC_Level", 9);
     store->setInt("CCC_TotalScore", 300);
     clearCaptured();
     tap(result->LeaderboardItem->position());
     step();
-    EXPECT_TRUE(effects().empty());
+    ASSERT_EQ(capture.timeline.size(), 1u);
+    EXPECT_NE(capture.timeline[0].find("showLeaderboards"), std::string::npos) << capture.timeline[0];
     EXPECT_EQ(std::string(runningScreen()), "RingAlert");
+    clearCaptured();
     tap(result->ResetItem->position());
     step();
     EXPECT_EQ(std::string(runningScreen()), "RingAlert");
+    ASSERT_GE(capture.timeline.size(), 2u);
+    EXPECT_EQ(capture.timeline[0], "effects-stopped");
+    EXPECT_EQ(capture.timeline[1], "effect:buttonclick12.mp3");
     EXPECT_EQ(store->getInt("CCC_Level"), 1);
     EXPECT_EQ(store->getInt("CCC_TotalScore"), 300);
     EXPECT_EQ(engine::topMessageBox().text, "Game reset succesfully");
+    // The screen keeps showing the finished run.
+    EXPECT_EQ(result->ScoreLabel->string(), "6");
+    EXPECT_EQ(result->OutcomeBadge->file(), "BT_Level_Completed_1_1-ipad.png");
 }
 
-TEST_F(RingAlertTest, BackAndNextLeadToTheGunSelection) {
-    for (bool useNext : {false, true}) {
+TEST_F(RingAlertTest, BackNextAndRestartAskForAnInterstitialThenLeadToTheGunSelection) {
+    struct Case {
+        bool won;
+        bool useNext;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, true}}) {
         start(1024, 768);
+        ResultStatus = c.won;
         RingAlert* result = openResult();
         clearCaptured();
-        tap((useNext ? result->NextItem : result->BackItem)->position());
+        tap((c.useNext ? result->NextItem : result->BackItem)->position());
+        ASSERT_GE(capture.timeline.size(), 3u);
+        EXPECT_NE(capture.timeline[0].find("IntertialCall"), std::string::npos) << capture.timeline[0];
+        EXPECT_EQ(capture.timeline[1], "effects-stopped");
+        EXPECT_EQ(capture.timeline[2], "effect:buttonclick12.mp3");
         step();
-        EXPECT_EQ(std::string(runningScreen()), "ChooseGun") << useNext;
-        EXPECT_TRUE(played("buttonclick12.mp3"));
+        EXPECT_EQ(std::string(runningScreen()), "ChooseGun") << c.won << c.useNext;
     }
 }
 
 TEST_F(RingAlertTest, TouchesAreLogged) {
-    openResult();
+    RingAlert* result = openResult();
     clearCaptured();
     touchDown(Vec2(10, 20));
     step();
-    EXPECT_TRUE(loggedLine("X=10.000000 ,Y=20.000000"));
+    EXPECT_EQ(logs, std::vector<std::string>{"X=10.000000 ,Y=20.000000"});
+    EXPECT_EQ(result->TouchPoint, Vec2(10, 20));
+    engine::Director::getInstance()->eventDispatcher()->queueTouches(
+        engine::TouchPhase::Moved, {{1, engine::Director::getInstance()->convertToUI(Vec2(30, 40))}});
+    step();
+    EXPECT_EQ(logs.back(), "X=30.000000 ,Y=40.000000");
+    EXPECT_EQ(result->TouchPoint, Vec2(10, 20)) << "a move does not change it";
+    EXPECT_TRUE(effects().empty());
 }
 
 // ---- Through the whole game -----------------------------------------------------------------------
 
-namespace {
-
-// Launch, play, the first gun: the levelled hunt of the stored level. The hunt screen is
-// built in the frame after the gun tap.
-constexpr const char* kToTheHunt =
-    "wait 1\n"
-    "tap 578 135\n"
-    "wait 0.5\n"
-    "tap 512 395\n";
-
-void SeedProgress(scenario::Scenario& game, int level) {
-    game.setStoreValue("InitFirst", 1);
-    game.setStoreValue("IsFirstAttttttt", 1);
-    game.setStoreValue("SoundOn", 0);
-    game.setStoreValue("CCC_Bullet1", 15);
-    game.setStoreValue("CCC_Level", level);
-}
-
-}  // namespace
+using hunt_test::kToTheHunt;
+using hunt_test::SeedProgress;
 
 TEST(RingAlertScenario, AfterAResetTheSumIsSubmittedAndTheHigherTotalKept) {
     struct Case {
