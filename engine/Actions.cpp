@@ -233,11 +233,9 @@ Spawn* Spawn::clone() const {
 }
 void Spawn::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
-    elapsed_ = 0;
     for (const auto& s : actions_) s->startWithTarget(target);
 }
 float Spawn::step(float dt) {
-    elapsed_ += dt;
     float leftover = dt;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         const Ref<FiniteTimeAction> s = actions_[i];

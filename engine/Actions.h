@@ -167,7 +167,6 @@ protected:
 
 private:
     std::vector<Ref<FiniteTimeAction>> actions_;
-    double elapsed_ = 0;
 };
 
 // Restarts its action whenever it ends, carrying the leftover time into the new round.

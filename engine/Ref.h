@@ -6,7 +6,6 @@
 // frame; a parent retains its children and lists such as `RefVector` retain their elements,
 // so the game frees nothing by hand.
 
-#include <cassert>
 #include <cstddef>
 #include <utility>
 #include <vector>

@@ -141,7 +141,6 @@ std::size_t Scheduler::timerCount() const {
 }
 
 void Scheduler::update(float dt) {
-    ++updates_;
     const std::uint64_t stamp = detail::stampForUpdate();
     // Timers added by callbacks land past `count` and wait for the next update anyway.
     const std::size_t count = timers_.size();
@@ -250,7 +249,6 @@ std::size_t ActionManager::actionCount() const {
 }
 
 void ActionManager::update(float dt) {
-    ++updates_;
     const std::uint64_t stamp = detail::stampForUpdate();
     const std::size_t count = entries_.size();
     // `removeAll` inside a step empties the list; stop there.

@@ -8,7 +8,6 @@
 // and unschedule anything, themselves included, during `update`. A timer scheduled during a
 // frame starts counting with the next `update`. Timers of a paused target wait.
 
-#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -42,7 +41,6 @@ private:
     struct Timer;
     std::vector<std::shared_ptr<Timer>> timers_;  // in order of scheduling
     std::unordered_map<const Node*, std::unordered_map<std::string, Timer*>> live_;  // pending, by target and key
-    std::uint64_t updates_ = 0;
 };
 
 // Runs actions on their targets (see Action.h). Paused targets' actions wait.
@@ -62,7 +60,6 @@ public:
 private:
     struct Entry;
     std::vector<std::shared_ptr<Entry>> entries_;  // in order of starting
-    std::uint64_t updates_ = 0;
 };
 
 }  // namespace engine
