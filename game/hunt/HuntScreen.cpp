@@ -37,8 +37,6 @@ std::string Format(const char* format, ...) {
     return buffer;
 }
 
-void PlayOnce(const char* file) { engine::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 engine::Label* MakeLabel(const std::string& text, float scaleMin) {
     engine::Label* label = engine::Label::createWithTTF(text, kFont, scaleMin * 36);
     label->setTextColor(engine::Color4B{255, 255, 255, 255});
@@ -134,6 +132,10 @@ bool HuntScreen::init() {
 
     InterfaceJNI::BannerHide();
     return true;
+}
+
+void HuntScreen::PlayOnce(const char* file) {
+    engine::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 Vec2 HuntScreen::GetPosition(Vec2 design) const { return layout::GetPosition(design, ScaleX, ScaleY); }
@@ -520,6 +522,14 @@ void WriteNode(engine::StateWriter& out, std::string_view name, const engine::No
     out.value(node);
 }
 
+template <class Nodes>
+void WriteNodes(engine::StateWriter& out, std::string_view name, const Nodes& nodes) {
+    out.key(name);
+    out.beginArray();
+    for (const engine::Node* node : nodes) out.value(node);
+    out.endArray();
+}
+
 void WriteLabel(engine::StateWriter& out, std::string_view name, const engine::Label* label) {
     out.key(name);
     if (label)
@@ -560,18 +570,12 @@ void HuntScreen::writeState(engine::StateWriter& out) const {
     WriteNode(out, "LevelPlate", LevelPlate);
     WriteNode(out, "BulletBox", BulletBox);
     WriteNode(out, "ShootButton", ShootButton);
-    out.key("BulletIcons");
-    out.beginArray();
-    for (const engine::Sprite* icon : BulletIcons) out.value(icon);
-    out.endArray();
+    WriteNodes(out, "BulletIcons", BulletIcons);
     WriteLabel(out, "TargetLabel", TargetLabel);
     WriteLabel(out, "TimeLabel", TimeLabel);
     WriteLabel(out, "LevelLabel", LevelLabel);
     WriteFishList(out, "Fishes", Fishes);
-    out.key("BulletList");
-    out.beginArray();
-    for (const engine::Sprite* icon : BulletList) out.value(icon);
-    out.endArray();
+    WriteNodes(out, "BulletList", BulletList);
     out.field("CentreX", CentreX);
     out.field("CentreY", CentreY);
     out.key("TouchListener");

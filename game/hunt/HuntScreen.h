@@ -11,7 +11,6 @@
 // Members are public so that the host's autoplayer and tests can read the screen's state;
 // nothing outside the screen writes them.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -119,6 +118,8 @@ protected:
     virtual std::string TargetText() const = 0;     // the per-frame kill label
     virtual void WriteClockMembers(engine::StateWriter& out) const = 0;
 
+    // Plays a sound effect once: no loop, pitch 1.0, pan 0, gain 1.0.
+    static void PlayOnce(const char* file);
     // The compass step both clocks start with.
     void TurnCompass();
     // The per-frame aiming step: clamp ScopePoint, pan Background, move ScopeMask.

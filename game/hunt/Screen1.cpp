@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/StateWriter.h"
@@ -23,8 +22,6 @@ constexpr Screen1::LevelRow kLevels[21] = {
     {961, 240, 40, 860},    {1021, 255, 50, 921},   {1081, 270, 45, 960},   {1141, 285, 45, 1020},
     {1201, 300, 60, 1080},
 };
-
-void PlayOnce(const char* file) { engine::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 }  // namespace
 

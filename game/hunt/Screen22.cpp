@@ -1,6 +1,5 @@
 #include "game/hunt/Screen22.h"
 
-#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 #include "engine/StateWriter.h"
@@ -29,7 +28,7 @@ const char* MilestoneText(int hunt) {
 Screen22* Screen22::create() { return CreateScreen<Screen22>(); }
 
 void Screen22::AfterListeners() {
-    engine::AudioEngine::instance().playEffect("beattentive2.mp3", false, 1.0f, 0.0f, 1.0f);
+    PlayOnce("beattentive2.mp3");
 }
 
 void Screen22::SetUpClock() { ElapsedTime = 0; }
