@@ -15,9 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -65,21 +63,30 @@ bool parseEntry(std::string_view line, LeaderboardEntry& entry) {
     return true;
 }
 
-std::string readWholeFile(const std::string& path, bool& exists) {
-    std::ifstream in(path, std::ios::binary);
-    exists = static_cast<bool>(in);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+enum class FileRead { missing, read, failed };
+
+// The whole of `path` into `text`: `missing` when there is no such file, `failed` when it is
+// there but cannot be read in full (permissions, a folder, an I/O error).
+FileRead readWholeFile(const std::string& path, std::string& text) {
+    text.clear();
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return errno == ENOENT ? FileRead::missing : FileRead::failed;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, count);
+    const bool failed = std::ferror(in) != 0;
+    const int error = errno;
+    std::fclose(in);
+    errno = error;  // the reason of a failed read, for the caller's message
+    return failed ? FileRead::failed : FileRead::read;
 }
 
 // Call with the state's mutex held.
 std::vector<LeaderboardEntry> readLeaderboardLocked(JavaState& s) {
     std::vector<LeaderboardEntry> entries;
     if (s.leaderboardPath.empty()) return entries;
-    bool exists = false;
-    const std::string text = readWholeFile(s.leaderboardPath, exists);
+    std::string text;
+    readWholeFile(s.leaderboardPath, text);  // what cannot be read lists nothing
     int malformed = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -118,8 +125,14 @@ std::string isoDateTimeNow() {
 // do not parse, are kept as they were. Call with the state's mutex held.
 bool appendLeaderboardLocked(JavaState& s, int score) {
     const std::string& path = s.leaderboardPath;
-    bool exists = false;
-    std::string text = readWholeFile(path, exists);
+    std::string text;
+    // The file is rewritten as a whole, so one that cannot be read must not be replaced: the
+    // scores in it would be lost.
+    if (readWholeFile(path, text) == FileRead::failed) {
+        engine::logLine("java: cannot read leaderboard '%s': %s; score %d not kept", path.c_str(), std::strerror(errno),
+                        score);
+        return false;
+    }
     if (!text.empty() && text.back() != '\n') text += '\n';
     text += std::to_string(score) + '\t' + isoDateTimeNow() + '\n';
 

@@ -264,6 +264,37 @@ TEST(JavaHostDeathTest, AClasspathWithoutTheActivityLeavesJavaOffWithOneLine) {
                     "InterfaceJNI: no Java VM; submitscore not called\n$");
 }
 
+// A leaderboard file that is there but cannot be read is left as it is: the score is not
+// kept rather than the file replaced by one holding only the new score. Root reads anything,
+// so the child gives up root first.
+void submitToAnUnreadableLeaderboard(const std::string& path) {
+    LogCapture log;
+    bool ok = true;
+    if (::geteuid() == 0) ok = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ok = ok && host::startJava(PELAGOR_TEST_ACTIVITY_JAR, path);
+    log.take();
+    ok = ok && InterfaceJNI::submitscore("20") == "not kept";
+    ok = ok && host::localLeaderboard().empty();
+    finish(ok, log.take());
+}
+
+TEST(JavaHostDeathTest, AnUnreadableLeaderboardIsNotReplaced) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again up to the death test, so the folder has a fixed name.
+    const fs::path dir = fs::path(PELAGOR_BINARY_DIR) / "tests" / "bridge" / "unreadable-leaderboard";
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::all);  // the child may write its temporary file here
+    const fs::path file = dir / "leaderboard.tsv";
+    const std::string kept = "12\t2024-01-02T03:04:05Z\n";
+    std::ofstream(file, std::ios::binary) << kept;
+    fs::permissions(file, fs::perms::none);
+    EXPECT_EXIT(submitToAnUnreadableLeaderboard(file.string()), testing::ExitedWithCode(0),
+                "^java: cannot read leaderboard '" + file.string() + "': Permission denied; score 20 not kept\n$");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readFile(file.string()), kept);
+    fs::remove_all(dir);
+}
+
 void callWithoutTheHostsNative() {
     LogCapture log;
     bool ok = host::startJava(PELAGOR_TEST_ACTIVITY_JAR, "");
