@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -114,7 +115,10 @@ void BM_HeadlessInfiniteHour(benchmark::State& state) {
     }
     state.counters["game s/s"] =
         benchmark::Counter(static_cast<double>(minutes) * 60.0, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["trace MB"] = static_cast<double>(std::filesystem::file_size(options.tracePath)) / 1e6;
+    // A run that failed may have left no trace; report 0 rather than throw.
+    std::error_code missing;
+    const std::uintmax_t traceBytes = std::filesystem::file_size(options.tracePath, missing);
+    state.counters["trace MB"] = missing ? 0.0 : static_cast<double>(traceBytes) / 1e6;
 }
 BENCHMARK(BM_HeadlessInfiniteHour)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 
