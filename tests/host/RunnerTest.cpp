@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Layer.h"
@@ -18,6 +19,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/StateWriter.h"
+#include "engine/Store.h"
 #include "host/HeadlessPlatform.h"
 #include "host/Runner.h"
 #include "tests/support/Scenario.h"
@@ -30,8 +32,9 @@ namespace fs = std::filesystem;
 // One screen that logs what reaches it: "demo: began ID X Y VX VY" (GL and view location) for
 // each touch, moved/ended alike, "demo: accel X Y Z" per reading, "demo: tick" every second,
 // and one random draw per touch that begins. A touch beginning left of x = 10 shows a message
-// box; one between 10 and 20 switches the device accelerometer off. With `logFrames` on, the
-// per-frame timer logs "demo: frame".
+// box; one between 10 and 20 switches the device accelerometer off; one between 20 and 30 uses
+// every traced service once (sound, music, store). With `logFrames` on, the per-frame timer
+// logs "demo: frame".
 bool logFrames = false;
 
 class DemoScreen : public engine::Layer {
@@ -57,6 +60,7 @@ public:
                 engine::logLine("demo: random %u", engine::random32());
                 if (t->location().x < 10) engine::showMessageBox("Hello", "Demo");
                 else if (t->location().x < 20) engine::Device::setAccelerometerEnabled(false);
+                else if (t->location().x < 30) useServices();
             }
         };
         touches->onTouchesMoved = [](const std::vector<engine::Touch*>& ts, engine::Event*) {
@@ -88,6 +92,17 @@ public:
     }
 
 private:
+    static void useServices() {
+        engine::AudioEngine& audio = engine::AudioEngine::instance();
+        audio.playEffect("shot.mp3", true, 0.5f, -1, 0.25f);
+        audio.stopAllEffects();
+        audio.playBackgroundMusic("theme.mp3", true);
+        audio.pauseBackgroundMusic();
+        audio.resumeBackgroundMusic();
+        engine::store().setBool("SoundOn", false);
+        engine::store().setInt("CCC_Level", 7);
+        engine::store().flush();
+    }
     static void report(const char* phase, const engine::Touch* t) {
         const engine::Vec2 gl = t->location();
         const engine::Vec2 view = t->locationInView();
@@ -226,6 +241,50 @@ TEST_F(RunnerTest, EveryLineHasTheClockAndTheFirstSceneAndStatesAreTraced) {
     EXPECT_EQ(states[1]->f, 1);
     EXPECT_EQ(states[2]->f, 31);
     EXPECT_DOUBLE_EQ(states[2]->t, 31 / 60.0);
+}
+
+// Each kind of the trace with its fields, as the file has them: booleans as true/false,
+// numbers as numbers, and no field beyond the clock and the kind's own.
+TEST_F(RunnerTest, EveryKindCarriesItsFieldsWithTheirJsonTypes) {
+    const DemoRun r = run("frames 1\ntap 25 25\ntap 5 5\nframes 1\nstate\n");
+    ASSERT_EQ(r.status, 0);
+    using Type = scenario::Json::Type;
+    struct Field {
+        const char* name;
+        Type type;
+    };
+    struct Case {
+        const char* kind;
+        std::size_t index;  // which event of the kind
+        std::vector<Field> fields;
+    };
+    const Case cases[] = {
+        {"log", 0, {{"text", Type::String}}},
+        {"effect", 0, {{"file", Type::String}, {"loop", Type::Bool}, {"pitch", Type::Number}, {"pan", Type::Number},
+                       {"gain", Type::Number}}},
+        {"effects-stopped", 0, {}},
+        {"music", 0, {{"op", Type::String}, {"file", Type::String}, {"loop", Type::Bool}}},
+        {"store", 0, {{"op", Type::String}, {"key", Type::String}, {"value", Type::Bool}}},
+        {"store", 1, {{"op", Type::String}, {"key", Type::String}, {"value", Type::Number}}},
+        {"store", 2, {{"op", Type::String}}},
+        {"messagebox", 0, {{"title", Type::String}, {"text", Type::String}}},
+        {"scene", 0, {{"screen", Type::String}, {"transition", Type::String}}},
+        {"state", 0, {{"screen", Type::String}, {"paused", Type::Bool}, {"shared", Type::Object},
+                      {"members", Type::Object}}},
+    };
+    for (const Case& c : cases) {
+        const auto events = r.all(c.kind);
+        ASSERT_GT(events.size(), c.index) << c.kind << "\n" << r.traceText;
+        const scenario::Json& line = events[c.index]->fields;
+        EXPECT_EQ(line.size(), 3 + c.fields.size()) << line.dump();
+        EXPECT_EQ(line.members()[0].first, "t") << line.dump();
+        EXPECT_EQ(line.members()[1].first, "f") << line.dump();
+        EXPECT_EQ(line.members()[2].first, "kind") << line.dump();
+        for (const Field& f : c.fields) EXPECT_EQ(line[f.name].type(), f.type) << f.name << " in " << line.dump();
+    }
+    EXPECT_NE(r.traceText.find("\"effect\",\"file\":\"shot.mp3\",\"loop\":true,\"pitch\":0.5,\"pan\":-1,\"gain\":0.25}"),
+              std::string::npos) << r.traceText;
+    EXPECT_NE(r.traceText.find("\"key\":\"SoundOn\",\"value\":false}"), std::string::npos) << r.traceText;
 }
 
 TEST_F(RunnerTest, ATapBeginsAndEndsAFrameApartAtTheWindowPoint) {
