@@ -33,8 +33,8 @@ namespace fs = std::filesystem;
 // each touch, moved/ended alike, "demo: accel X Y Z" per reading, "demo: tick" every second,
 // and one random draw per touch that begins. A touch beginning left of x = 10 shows a message
 // box; one between 10 and 20 switches the device accelerometer off; one between 20 and 30 uses
-// every traced service once (sound, music, store). With `logFrames` on, the per-frame timer
-// logs "demo: frame".
+// every traced service once (sound, music, store); one right of x = 1000 slides a fresh demo
+// scene in from the left. With `logFrames` on, the per-frame timer logs "demo: frame".
 bool logFrames = false;
 
 class DemoScreen : public engine::Layer {
@@ -61,6 +61,7 @@ public:
                 if (t->location().x < 10) engine::showMessageBox("Hello", "Demo");
                 else if (t->location().x < 20) engine::Device::setAccelerometerEnabled(false);
                 else if (t->location().x < 30) useServices();
+                else if (t->location().x > 1000) slideIn();
             }
         };
         touches->onTouchesMoved = [](const std::vector<engine::Touch*>& ts, engine::Event*) {
@@ -92,6 +93,11 @@ public:
     }
 
 private:
+    static void slideIn() {
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(DemoScreen::create());
+        engine::Director::getInstance()->replaceScene(engine::TransitionMoveInL::create(0.5f, scene));
+    }
     static void useServices() {
         engine::AudioEngine& audio = engine::AudioEngine::instance();
         audio.playEffect("shot.mp3", true, 0.5f, -1, 0.25f);
@@ -246,7 +252,7 @@ TEST_F(RunnerTest, EveryLineHasTheClockAndTheFirstSceneAndStatesAreTraced) {
 // Each kind of the trace with its fields, as the file has them: booleans as true/false,
 // numbers as numbers, and no field beyond the clock and the kind's own.
 TEST_F(RunnerTest, EveryKindCarriesItsFieldsWithTheirJsonTypes) {
-    const DemoRun r = run("frames 1\ntap 25 25\ntap 5 5\nframes 1\nstate\n");
+    const DemoRun r = run("frames 1\ntap 25 25\ntap 1010 25\ntap 5 5\nframes 1\nstate\n");
     ASSERT_EQ(r.status, 0);
     using Type = scenario::Json::Type;
     struct Field {
@@ -285,6 +291,10 @@ TEST_F(RunnerTest, EveryKindCarriesItsFieldsWithTheirJsonTypes) {
     EXPECT_NE(r.traceText.find("\"effect\",\"file\":\"shot.mp3\",\"loop\":true,\"pitch\":0.5,\"pan\":-1,\"gain\":0.25}"),
               std::string::npos) << r.traceText;
     EXPECT_NE(r.traceText.find("\"key\":\"SoundOn\",\"value\":false}"), std::string::npos) << r.traceText;
+    const auto scenes = r.all("scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ((*scenes[1])["transition"].str(), "move-in-left");
+    EXPECT_EQ(scenes[1]->f, 2) << "written when the slide starts";
 }
 
 TEST_F(RunnerTest, ATapBeginsAndEndsAFrameApartAtTheWindowPoint) {
