@@ -54,6 +54,9 @@ std::string Screen1::InitialTimeText() const { return ""; }
 std::string Screen1::TargetText() const { return std::to_string(Hunt) + "/" + std::to_string(Target); }
 
 void Screen1::StartGame() {
+    // The director's first step after a resume is 0 s long, so from here on the levelled
+    // hunt's timers and actions run one frame behind the wall clock. That frame is part of
+    // the game's timing and is kept.
     engine::Director* director = engine::Director::getInstance();
     director->pause();
     director->resume();

@@ -253,9 +253,13 @@ TEST_F(HuntFiringTest, ATouchOnBothAreasWithFiveBulletsReloadsThenFires) {
     store->setInt("CCC_Bullet1", 5);
     step();
     clearCaptured();
-    fire();
+    touchDown(hunt->ShootButton->position());
+    step();
     EXPECT_EQ(bullets(), 14);
-    EXPECT_EQ(effects(), (std::vector<std::string>{"Reload Gun.mp3", "snipershot.mp3"}));
+    // Log the touch, reload, read the refilled magazine, then fire from it.
+    EXPECT_EQ(capture.timeline, (std::vector<std::string>{"log:X=925.000000 ,Y=75.000000", "effect:Reload Gun.mp3",
+                                                          "store:CCC_Bullet1", "store:CCC_Bullet1",
+                                                          "log:Bullet Value: 14", "effect:snipershot.mp3"}));
 }
 
 TEST_F(HuntFiringTest, TouchesDuringTheFireLockAreNotDelivered) {

@@ -48,7 +48,11 @@ TEST_F(InfiniteHuntTest, EveryMinuteIsLogged) {
 TEST_F(InfiniteHuntTest, AMilestoneIsPraisedAtEveryStepWhileTheCountStaysThere) {
     nextClockStep();
     Hunt = 50;
+    clearCaptured();
     nextClockStep();
+    // The praise comes before the best count is saved.
+    EXPECT_EQ(capture.timeline,
+              (std::vector<std::string>{"messagebox:You have killed 50 Sharks ...Welldone", "store:CCC_Score22"}));
     nextClockStep();
     nextClockStep();
     const std::vector<hunt_test::Traced> shown = boxes();
