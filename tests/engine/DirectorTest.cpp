@@ -233,7 +233,9 @@ TEST_F(DirectorTest, ResetForgetsScenesTimersActionsListenersInputAndTexturesBut
     touch(TouchPhase::Began, {1, 1});
     engine::GLView* view = director()->openGLView();
 
+    ASSERT_GT(engine::AutoreleasePool::size(), 0u);
     director()->reset();
+    EXPECT_EQ(engine::AutoreleasePool::size(), 0u) << "what was autoreleased belonged to what is gone";
     EXPECT_EQ(director()->runningScene(), nullptr);
     EXPECT_FALSE(director()->hasPendingScene());
     EXPECT_EQ(director()->scheduler()->timerCount(), 0u);
