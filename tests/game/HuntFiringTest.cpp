@@ -100,18 +100,30 @@ TEST_F(HuntFiringTest, TheLastBulletHitsAndTheGunStaysQuiet) {
     EXPECT_EQ(childrenAtDepth4(), 0);  // the bullet after 1 s
 }
 
-TEST_F(HuntFiringTest, TheFallingBulletDropsAndTurns) {
-    putOnZone(hunt->Fishes[0]);
-    touchDown(hunt->ShootButton->position());
-    step();
-    const engine::Node* bullet = nullptr;
-    for (const engine::Node* child : hunt->children())
-        if (child->localZOrder() == 4 && static_cast<const engine::Sprite*>(child)->file() == "Built_1_1-ipad.png")
-            bullet = child;
-    ASSERT_NE(bullet, nullptr);
-    step(59);
-    EXPECT_NEAR(bullet->position().y, 384 - 250 * 59.0 / 60, 0.5);
-    EXPECT_NEAR(bullet->rotation(), 180 * 59.0 / 60, 0.5);
+TEST_F(HuntFiringTest, TheScopeKicksAndTheBulletFallsByTheWindowsScale) {
+    struct Case {
+        float w, h;
+    };
+    for (const Case c : {Case{1024, 768}, Case{1024, 1536}}) {
+        begin(c.w, c.h);
+        const float sx = hunt->ScaleX, sy = hunt->ScaleY;
+        putOnZone(hunt->Fishes[0]);
+        touchDown(hunt->ShootButton->position());
+        step();
+        const engine::Node* bullet = nullptr;
+        for (const engine::Node* child : hunt->children())
+            if (child->localZOrder() == 4 && static_cast<const engine::Sprite*>(child)->file() == "Built_1_1-ipad.png")
+                bullet = child;
+        ASSERT_NE(bullet, nullptr);
+        step(6);  // the kick's peak after 0.1 s
+        EXPECT_NEAR(hunt->ScopeSight->scaleX(), sx * 1.03, 1e-4) << c.h;
+        EXPECT_NEAR(hunt->ScopeSight->scaleY(), sy * 1.03, 1e-4) << c.h;
+        step(53);
+        EXPECT_NEAR(bullet->position().y, c.h / 2 - sy * 250 * 59.0 / 60, 0.5) << c.h;
+        EXPECT_EQ(bullet->position().x, c.w / 2) << c.h;
+        EXPECT_NEAR(bullet->rotation(), 180 * 59.0 / 60, 0.5) << c.h;
+        EXPECT_FLOAT_EQ(hunt->ScopeSight->scaleY(), sy) << c.h;
+    }
 }
 
 TEST_F(HuntFiringTest, TheShotTestsAFiveByFiveScaledBoxAboveRightOfTheShark) {

@@ -387,6 +387,21 @@ TEST_F(HuntWaveTest, LevelledPhasesAndWaveContents) {
     EXPECT_GT(withoutFaint, 0);
 }
 
+TEST_F(HuntWaveTest, SharksLoopTheirKindsFramesAtATenthOfASecond) {
+    Screen1* hunt = openStill<Screen1>(1);
+    hunt->TimeLeft = 10;  // phase 2: a kind-1 shark, then a kind-2 shark
+    hunt->AddFishesLeft();
+    ASSERT_EQ(hunt->Fishes.size(), 3u);
+    const engine::Sprite* one = hunt->Fishes[1];
+    const engine::Sprite* two = hunt->Fishes[2];
+    step(3);  // the middle of each frame's tenth of a second
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(one->file(), "Fish_1_" + std::to_string(k % 7 + 1) + "-ipad.png") << k;
+        EXPECT_EQ(two->file(), "Fish_2_" + std::to_string(k % 4 + 1) + "-ipad.png") << k;
+        step(6);
+    }
+}
+
 TEST_F(HuntWaveTest, InfinitePhasesFollowTheElapsedSeconds) {
     Screen22* hunt = openStill<Screen22>(22);
     struct Case {
