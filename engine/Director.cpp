@@ -107,7 +107,9 @@ void Director::mainLoop(float dtSeconds) {
 }
 
 // The old scene exits before the new one enters; it is released here unless a transition
-// keeps it to draw beneath the incoming one.
+// keeps it to draw beneath the incoming one. With a transition the incoming scene runs from
+// the start, so what it animates is already moving as it slides in; the old one stops at
+// once, and input stays off until the slide ends, so no tap lands on a screen in motion.
 void Director::setNextScene() {
     const Ref<Scene> next = std::move(next_);
     next_ = Ref<Scene>();

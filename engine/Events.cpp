@@ -180,6 +180,9 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchI
     }
     if (touches.empty()) return;
 
+    // A box that is up is modal, as the platform's own boxes are: the game hears nothing. A
+    // touch held from before it still follows the finger, so once the box is gone its next
+    // phase arrives where the finger really is.
     if (enabled_ && !isMessageBoxShowing()) {
         Event event;
         std::vector<Ref<EventListener>> listeners;
