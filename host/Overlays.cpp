@@ -3,9 +3,11 @@
 #include "host/Overlays.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "engine/MessageBox.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -125,6 +127,63 @@ bool Overlays::handle(const SDL_Event& e) {
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
+namespace {
+// The length of the UTF-8 character that starts with `lead`.
+std::size_t charLength(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+}  // namespace
+
+std::size_t Overlays::fittingPrefix(sdl::SdlRenderer& r, const std::string& text, float size, float width) const {
+    std::vector<std::size_t> ends;  // the end of each whole character
+    for (std::size_t i = 0; i < text.size();) {
+        i = std::min(text.size(), i + charLength(static_cast<unsigned char>(text[i])));
+        ends.push_back(i);
+    }
+    if (ends.empty()) return 0;
+    // The longest prefix that fits, and never less than one character, so cutting ends.
+    std::size_t lo = 0, hi = ends.size() - 1;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (r.measure(font_, size, text.substr(0, ends[mid])).x <= width) lo = mid;
+        else hi = mid - 1;
+    }
+    return ends[lo];
+}
+
+std::string Overlays::fitted(sdl::SdlRenderer& r, const std::string& text, float size, float width) const {
+    if (r.measure(font_, size, text).x <= width) return text;
+    const float room = width - r.measure(font_, size, "...").x;
+    std::size_t keep = room > 0 ? fittingPrefix(r, text, size, room) : 0;
+    if (keep > 0 && r.measure(font_, size, text.substr(0, keep)).x > room) keep = 0;
+    return text.substr(0, keep) + "...";
+}
+
+std::string displayWhen(const std::string& when) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+    if (std::sscanf(when.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) != 6) return when;
+    const std::string rest = when.substr(static_cast<std::size_t>(used));
+    if (!rest.empty() && rest != "Z") return when;
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    if (rest == "Z") {
+        // Kept in UTC; a player reads the time of their own clock.
+        const std::time_t instant = timegm(&t);
+        if (instant == static_cast<std::time_t>(-1) || !localtime_r(&instant, &t)) return when;
+    }
+    char text[32];
+    if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &t) == 0) return when;
+    return text;
+}
+
 std::vector<std::string> Overlays::wrap(sdl::SdlRenderer& r, const std::string& text, float size, float width) const {
     std::vector<std::string> lines;
     std::string line, word;
@@ -138,6 +197,12 @@ std::vector<std::string> Overlays::wrap(sdl::SdlRenderer& r, const std::string& 
             line = candidate;
         }
         word.clear();
+        // A word wider than the whole line (a long address) is cut where it reaches the edge.
+        while (r.measure(font_, size, line).x > width) {
+            const std::size_t cut = fittingPrefix(r, line, size, width);
+            lines.push_back(line.substr(0, cut));
+            line.erase(0, cut);
+        }
     };
     for (char c : text) {
         if (c == '\n') {
@@ -166,6 +231,7 @@ Overlays::Panel Overlays::layoutPanel(sdl::SdlRenderer& r, float width, float he
 
 void Overlays::drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::string& title, bool withOk) {
     const float s = uiScale(r);
+    frontPanel_ = panel.box;  // drawn back to front: the last one is the front one
     r.fillRect(SDL_FRect{0, 0, static_cast<float>(r.frameWidth()), static_cast<float>(r.frameHeight())}, kDim);
     r.fillRect(panel.box, kPanel);
     for (int i = 0; i < 3; ++i) {
@@ -173,8 +239,9 @@ void Overlays::drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::str
         r.outlineRect(SDL_FRect{panel.box.x + d, panel.box.y + d, panel.box.w - 2 * d, panel.box.h - 2 * d}, kEdge);
     }
     const float titleSize = 36 * s;
-    const SDL_FPoint t = r.measure(font_, titleSize, title);
-    r.drawTextAt(font_, titleSize, title, kTitle, panel.box.x + (panel.box.w - t.x) / 2, panel.box.y + 18 * s);
+    const std::string shownTitle = fitted(r, title, titleSize, panel.box.w - 64 * s);
+    const SDL_FPoint t = r.measure(font_, titleSize, shownTitle);
+    r.drawTextAt(font_, titleSize, shownTitle, kTitle, panel.box.x + (panel.box.w - t.x) / 2, panel.box.y + 18 * s);
     if (withOk) {
         r.fillRect(panel.ok, kButton);
         r.outlineRect(panel.ok, kEdge);
@@ -185,6 +252,7 @@ void Overlays::drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::str
 }
 
 void Overlays::draw(sdl::SdlRenderer& r) {
+    frontPanel_ = SDL_FRect{0, 0, 0, 0};
     const float s = uiScale(r);
     const float body = 24 * s;
     const float lineH = r.measure(font_, body, "Ag").y;
@@ -208,25 +276,35 @@ void Overlays::draw(sdl::SdlRenderer& r) {
 
     if (leaderboard_) {
         const std::size_t shown = std::min<std::size_t>(entries_.size(), 10);
+        const float rowH = lineH * 1.2f;
         const float rows = static_cast<float>(std::max<std::size_t>(shown, 1)) + 1;
-        const Panel p = layoutPanel(r, 600 * s, top + rows * lineH * 1.2f + bottom);
+        // Three columns, each as wide as its widest text; the panel grows to hold them (up to
+        // the frame), and a date that still does not fit is cut short.
+        std::vector<std::array<std::string, 3>> cells{{"RANK", "SHARKS", "WHEN"}};
+        for (std::size_t i = 0; i < shown; ++i)
+            cells.push_back({std::to_string(i + 1) + ".", std::to_string(entries_[i].score), displayWhen(entries_[i].when)});
+        float column[3] = {0, 0, 0};
+        for (const auto& row : cells)
+            for (std::size_t c = 0; c < 3; ++c) column[c] = std::max(column[c], r.measure(font_, body, row[c]).x);
+        const float gap = 48 * s;
+        const float maxWidth = static_cast<float>(r.frameWidth()) - 20;
+        const float width = std::min(maxWidth, std::max(600 * s, 2 * margin + column[0] + column[1] + column[2] + 2 * gap));
+        const Panel p = layoutPanel(r, width, top + rows * rowH + bottom);
         drawPanel(r, p, "LEADERBOARD", true);
         float y = p.box.y + top;
         if (shown == 0) {
-            const std::string none = "No scores yet: complete a level.";
+            const std::string none = fitted(r, "No scores yet: complete a level.", body, p.box.w - 2 * margin);
             const SDL_FPoint m = r.measure(font_, body, none);
             r.drawTextAt(font_, body, none, kFaint, p.box.x + (p.box.w - m.x) / 2, y);
         } else {
-            r.drawTextAt(font_, body, "RANK", kFaint, p.box.x + margin, y);
-            r.drawTextAt(font_, body, "SHARKS", kFaint, p.box.x + 140 * s, y);
-            r.drawTextAt(font_, body, "WHEN", kFaint, p.box.x + 300 * s, y);
-            for (std::size_t i = 0; i < shown; ++i) {
-                y += lineH * 1.2f;
-                char rank[16];
-                std::snprintf(rank, sizeof rank, "%zu.", i + 1);
-                r.drawTextAt(font_, body, rank, kText, p.box.x + margin, y);
-                r.drawTextAt(font_, body, std::to_string(entries_[i].score), kText, p.box.x + 140 * s, y);
-                r.drawTextAt(font_, body, entries_[i].when, kText, p.box.x + 300 * s, y);
+            const float x[3] = {p.box.x + margin, p.box.x + margin + column[0] + gap, p.box.x + margin + column[0] + column[1] + 2 * gap};
+            const float lastWidth = p.box.x + p.box.w - margin - x[2];
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const SDL_Color colour = i == 0 ? kFaint : kText;
+                r.drawTextAt(font_, body, cells[i][0], colour, x[0], y);
+                r.drawTextAt(font_, body, cells[i][1], colour, x[1], y);
+                r.drawTextAt(font_, body, fitted(r, cells[i][2], body, lastWidth), colour, x[2], y);
+                y += rowH;
             }
         }
     }
@@ -259,13 +337,24 @@ void Overlays::draw(sdl::SdlRenderer& r) {
     if (help_) {
         const float small = 22 * s;
         const float rowH = r.measure(font_, small, "Ag").y * 1.1f;
-        const Panel p = layoutPanel(r, std::min(760 * s, static_cast<float>(r.frameWidth()) - 20),
-                                    top + static_cast<float>(helpRows_.size()) * rowH + 50 * s);
+        // Two columns as wide as their widest text; the panel grows to hold them (up to the
+        // frame), and what still does not fit is cut short.
+        float keysWidth = 0, meaningWidth = 0;
+        for (const auto& [keys, meaning] : helpRows_) {
+            keysWidth = std::max(keysWidth, r.measure(font_, small, keys).x);
+            meaningWidth = std::max(meaningWidth, r.measure(font_, small, meaning).x);
+        }
+        const float gap = 32 * s;
+        const float maxWidth = static_cast<float>(r.frameWidth()) - 20;
+        keysWidth = std::min(keysWidth, maxWidth / 2 - margin - gap / 2);
+        const float width = std::min(maxWidth, std::max(600 * s, 2 * margin + keysWidth + gap + meaningWidth));
+        const Panel p = layoutPanel(r, width, top + static_cast<float>(helpRows_.size()) * rowH + 36 * s);
         drawPanel(r, p, "CONTROLS", false);
+        const float meaningX = p.box.x + margin + keysWidth + gap;
         float y = p.box.y + top;
         for (const auto& [keys, meaning] : helpRows_) {
-            r.drawTextAt(font_, small, keys, kTitle, p.box.x + margin, y);
-            r.drawTextAt(font_, small, meaning, kText, p.box.x + 330 * s, y);
+            r.drawTextAt(font_, small, fitted(r, keys, small, keysWidth), kTitle, p.box.x + margin, y);
+            r.drawTextAt(font_, small, fitted(r, meaning, small, p.box.x + p.box.w - margin - meaningX), kText, meaningX, y);
             y += rowH;
         }
     }

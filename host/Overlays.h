@@ -54,6 +54,8 @@ public:
 
     // The page's first line on screen (tests).
     int pageScroll() const { return pageScroll_; }
+    // The front overlay's panel as last drawn, in frame pixels; empty when none was (tests).
+    SDL_FRect frontPanel() const { return frontPanel_; }
 
 private:
     struct Panel {
@@ -61,7 +63,13 @@ private:
     };
     Panel layoutPanel(sdl::SdlRenderer& r, float width, float height) const;
     void drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::string& title, bool withOk);
+    // Lines of `text` no wider than `width`: broken between words, and inside a word that is
+    // wider than a line on its own.
     std::vector<std::string> wrap(sdl::SdlRenderer& r, const std::string& text, float size, float width) const;
+    // The bytes of `text` that fit in `width`: whole UTF-8 characters, at least one.
+    std::size_t fittingPrefix(sdl::SdlRenderer& r, const std::string& text, float size, float width) const;
+    // `text` when it fits in `width`, else as much of it as fits followed by "...".
+    std::string fitted(sdl::SdlRenderer& r, const std::string& text, float size, float width) const;
     bool isPress(const SDL_Event& e) const;
     bool dismissKey(const SDL_Event& e) const;
 
@@ -75,7 +83,13 @@ private:
     int pageLines_ = 0, pageVisible_ = 0;
     bool help_ = false;
     std::vector<std::pair<std::string, std::string>> helpRows_;
+    SDL_FRect frontPanel_{0, 0, 0, 0};
 };
+
+// A leaderboard time as a player reads it: "2026-12-20T10:00:00Z" (UTC) becomes
+// "2026-12-20 11:00" in the local time zone, a time without a zone keeps its clock, and
+// anything else is shown as it is.
+std::string displayWhen(const std::string& when);
 
 // The readable text of an HTML page: the title, then one paragraph per block (p, h1–h6, li,
 // br), tags dropped, white space folded, the usual entities decoded.

@@ -1,6 +1,9 @@
 // The window's overlays: the message box, the leaderboard, the privacy policy and the help,
 // opened the way the game opens them and closed through pushed SDL events.
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "host/JavaHost.h"
@@ -188,7 +191,10 @@ TEST_F(OverlayTest, F1ShowsTheControlsUntilPressedAgain) {
     frame();
     const Picture p = shot();
     EXPECT_EQ(platform->overlays()->front(), Kind::Help);
-    EXPECT_TRUE(near(p.mean(1024 / 2 - 360, 768 / 2, 2), kPanel, 12)) << p.mean(1024 / 2 - 360, 768 / 2, 2);
+    const SDL_FRect box = platform->overlays()->frontPanel();
+    const Rgb inside = p.mean(static_cast<int>(box.x + 10), static_cast<int>(box.y + box.h / 2), 2);
+    EXPECT_GT(box.w, 500) << "the whole help is drawn";
+    EXPECT_TRUE(near(inside, kPanel, 12)) << inside;
     pushKey(SDLK_F1, true);
     frame();
     EXPECT_EQ(platform->overlays()->front(), Kind::None);
@@ -207,6 +213,87 @@ TEST_F(OverlayTest, F12SavesTheFrameIntoTheDataFolder) {
     EXPECT_EQ(p.width(), 1024);
     EXPECT_EQ(p.height(), 768);
     EXPECT_TRUE(isSea(p.mean(40, 384, 3))) << p.mean(40, 384, 3);
+}
+
+// Whatever text an overlay is given, all of it is drawn inside the overlay's panel: on a black
+// frame (the dimming leaves black black) nothing lies outside the panel's light-blue edge.
+TEST(OverlayLayout, LongTextStaysInsideThePanel) {
+    auto renderer = sdl::SdlRenderer::createOffscreen();
+    host::Overlays overlays(std::string(PELAGOR_ASSET_DIR) + "/fonts/Britannic Bold.ttf");
+    renderer->setOverlayHook([&](sdl::SdlRenderer& r) { overlays.draw(r); });
+    const std::string longWord(80, 'W');
+    std::vector<host::LeaderboardEntry> entries;
+    for (int i = 0; i < 12; ++i) entries.push_back({2147483647 - i, i % 2 ? "2026-12-20T10:00:00Z" : "submitted on the " + longWord});
+    struct Case {
+        const char* what;
+        std::function<void()> open, close;
+    };
+    const Case cases[] = {
+        {"message box", [&] { engine::showMessageBox("a word too long for a line: " + longWord + " and more", "Pelagor " + longWord); },
+         [] { engine::clearMessageBoxes(); }},
+        {"leaderboard", [&] { overlays.showLeaderboard(entries); }, [&] { overlays.closeFront(); }},
+        {"page", [&] { overlays.showPage("Privacy " + longWord, {"see " + longWord + longWord + " now", "the end"}); }, [&] { overlays.closeFront(); }},
+        {"help",
+         [&] {
+             overlays.setHelp(host::WindowPlatform::controls());
+             overlays.toggleHelp();
+         },
+         [&] { overlays.closeFront(); }},
+        {"help with long rows",
+         [&] {
+             overlays.setHelp({{"Esc / Backspace / pad B", "back"}, {longWord, "what it does: " + longWord}});
+             overlays.toggleHelp();
+         },
+         [&] { overlays.closeFront(); }},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        c.open();
+        renderer->beginFrame(engine::Size(1024, 768));
+        renderer->endFrame();
+        c.close();
+        std::string error;
+        Picture p;
+        ASSERT_TRUE(renderer->saveScreenshot(dir.file("overlay.png"), error)) << error;
+        ASSERT_TRUE(p.load(dir.file("overlay.png"), error)) << error;
+        int edge[4] = {p.width(), p.height(), -1, -1}, ink[4] = {p.width(), p.height(), -1, -1};
+        auto grow = [](int box[4], int x, int y) {
+            box[0] = std::min(box[0], x), box[1] = std::min(box[1], y), box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+        };
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const Rgb c = p.at(x, y);
+                if (near(c, Rgb{120, 200, 255}, 4)) grow(edge, x, y);
+                if (!isBlack(c, 6)) grow(ink, x, y);
+            }
+        ASSERT_GE(edge[2], 0) << c.what << ": no panel drawn";
+        EXPECT_GE(ink[0], edge[0]) << c.what << ": drawn left of the panel";
+        EXPECT_GE(ink[1], edge[1]) << c.what << ": drawn above the panel";
+        EXPECT_LE(ink[2], edge[2]) << c.what << ": drawn right of the panel";
+        EXPECT_LE(ink[3], edge[3]) << c.what << ": drawn below the panel";
+    }
+}
+
+// A leaderboard time is read in the player's own time zone, to the minute.
+TEST(OverlayLayout, LeaderboardTimesShowInLocalTime) {
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    ::setenv("TZ", "CET-1", 1);  // one hour east of UTC, no daylight saving
+    ::tzset();
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {{"2026-12-20T10:00:00Z", "2026-12-20 11:00"},
+                          {"2026-12-31T23:30:59Z", "2027-01-01 00:30"},
+                          {"2026-12-20T10:05:00", "2026-12-20 10:05"},
+                          {"yesterday", "yesterday"},
+                          {"2026-12-20T10:00:00+05:00", "2026-12-20T10:00:00+05:00"},
+                          {"", ""}};
+    for (const Case& c : cases) EXPECT_EQ(host::displayWhen(c.stored), c.shown) << c.stored;
+    if (saved) ::setenv("TZ", previous.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(HtmlToText, KeepsTheReadableTextOfAPage) {
