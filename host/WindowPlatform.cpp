@@ -108,12 +108,15 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
         return false;
     }
     // HiDPI: the window is sized in points; make its drawable exactly w x h pixels.
+    windowedW_ = w;
+    windowedH_ = h;
     if (!fullscreen_) {
         int dw = 0, dh = 0;
         SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &dw, &dh);
         if (dw > 0 && dh > 0 && (dw != w || dh != h)) {
-            SDL_SetWindowSize(window_, static_cast<int>(std::lround(static_cast<double>(w) * w / dw)),
-                              static_cast<int>(std::lround(static_cast<double>(h) * h / dh)));
+            windowedW_ = static_cast<int>(std::lround(static_cast<double>(w) * w / dw));
+            windowedH_ = static_cast<int>(std::lround(static_cast<double>(h) * h / dh));
+            SDL_SetWindowSize(window_, windowedW_, windowedH_);
         }
     }
     vsyncPaces_ = renderer_->vsync();
@@ -264,7 +267,11 @@ void WindowPlatform::toggleFullscreen() {
     if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         engine::logLine("window: cannot switch full screen: %s", SDL_GetError());
         fullscreen_ = !fullscreen_;
+        return;
     }
+    // Without a window manager to restore it (a bare X server, some kiosks) SDL keeps the
+    // full-screen size, and the frame would stay scaled up and cut off: size it back.
+    if (!fullscreen_) SDL_SetWindowSize(window_, windowedW_, windowedH_);
 }
 
 // ---- Frames -----------------------------------------------------------------------------------

@@ -94,6 +94,7 @@ private:
     std::unique_ptr<Overlays> overlays_;
     bool background_ = false;
     bool fullscreen_ = false;
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size out of full screen, in SDL's units
     bool quit_ = false;
     std::string settingsPath_, screenshotDir_;
 

@@ -316,7 +316,16 @@ TEST_F(InputTest, FullScreenShowsTheFrameScaledToFitAndClicksMapBack) {
     ASSERT_FALSE(touches.empty());
     EXPECT_NEAR(touches[0].view.x, 512, 2);
     EXPECT_NEAR(touches[0].view.y, 384, 2);
+
+    // Back in the window, the frame is shown 1:1 again.
     platform->toggleFullscreen();
+    frames(3);
+    SDL_GetRendererOutputSize(platform->renderer()->sdlRenderer(), &dw, &dh);
+    EXPECT_EQ(dw, 1024);
+    EXPECT_EQ(dh, 768);
+    const SDL_FRect back = platform->renderer()->frameRectInDrawable();
+    EXPECT_EQ(back.w, 1024);
+    EXPECT_EQ(back.h, 768);
 }
 
 }  // namespace
