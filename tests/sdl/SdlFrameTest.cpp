@@ -1,0 +1,77 @@
+// The window's size and the pacing of its frames (vsync off, as under Xvfb).
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "engine/Director.h"
+#include "host/Options.h"
+#include "host/WindowPlatform.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "tests/sdl/SdlTestSupport.h"
+
+namespace sdl_test {
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
+        ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
+        ::setenv("SDL_RENDERER_PRESENTVSYNC", "0", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void open(int w, int h) {
+        host::HostOptions options;
+        options.windowWidth = w;
+        options.windowHeight = h;
+        std::string error;
+        ASSERT_TRUE(window.open(options, error)) << error;
+    }
+    void TearDown() override { window.close(); }
+
+    TempDir dataHome;
+    host::WindowPlatform window;
+};
+
+TEST_F(FrameTest, TheWindowIsTheAskedSizeInPixelsAndCannotBeResized) {
+    for (const auto& [w, h] : {std::pair{1280, 720}, {800, 600}}) {
+        open(w, h);
+        int dw = 0, dh = 0;
+        SDL_GetRendererOutputSize(window.renderer()->sdlRenderer(), &dw, &dh);
+        EXPECT_EQ(dw, w);
+        EXPECT_EQ(dh, h);
+        EXPECT_EQ(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_RESIZABLE, 0u) << w << "x" << h;
+        window.close();
+    }
+}
+
+// Without vsync the loop sleeps to the animation interval instead of running flat out, the
+// frame time is measured, and a stall counts as one interval so nothing in the game jumps.
+TEST_F(FrameTest, FramesArePacedToTheIntervalAndAStallCountsAsOneFrame) {
+    open(640, 480);
+    const double interval = engine::Director::getInstance()->animationInterval() > 0
+                                ? engine::Director::getInstance()->animationInterval()
+                                : 1.0 / 60;
+    constexpr int kFrames = 30;
+    const auto start = std::chrono::steady_clock::now();
+    double measured = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        window.pumpEvents();
+        measured += window.nextFrameDelta();
+        window.endFrame();
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(wall, 0.8 * (kFrames - 1) * interval) << "the loop is paced, not free-running";
+    EXPECT_GE(measured, 0.8 * (kFrames - 1) * interval) << "the frame time is the measured time";
+
+    SDL_Delay(400);
+    EXPECT_NEAR(window.nextFrameDelta(), interval, 1e-4) << "a stall is one frame";
+    window.endFrame();
+    SDL_Delay(40);
+    EXPECT_GT(window.nextFrameDelta(), 0.03f) << "a slow frame that is no stall is measured as it was";
+}
+
+}  // namespace
+}  // namespace sdl_test
