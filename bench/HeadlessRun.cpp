@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "bench/BenchTempDir.h"
 #include "engine/StateWriter.h"
 #include "engine/Trace.h"
 #include "game/app/GameApplication.h"
@@ -17,19 +18,10 @@
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/pelagor-bench-XXXXXX";
-        path = ::mkdtemp(pattern) ? pattern : "/tmp";
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
 // Launch and `seconds` of the main menu, traced: the host's own overhead per frame.
 void BM_HeadlessGameRun(benchmark::State& state) {
     const int seconds = static_cast<int>(state.range(0));
-    TempDir dir;
+    bench::TempDir dir;
     const std::string script = dir.path + "/run.script";
     std::ofstream(script) << "wait " << seconds << "\nstate\n";
     host::HostOptions options;
@@ -53,7 +45,7 @@ BENCHMARK(BM_HeadlessGameRun)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // One traced event with a few fields, flushed to disk as the trace always is.
 void BM_TraceLine(benchmark::State& state) {
-    TempDir dir;
+    bench::TempDir dir;
     host::TraceFile trace;
     std::string error;
     if (!trace.open(dir.path + "/bench.trace", error)) {

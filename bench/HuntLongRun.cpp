@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "bench/BenchTempDir.h"
 #include "engine/Director.h"
 #include "engine/MessageBox.h"
 #include "engine/Platform.h"
@@ -26,15 +27,6 @@
 #include "platform/sqlite/SqliteStore.h"
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/pelagor-bench-XXXXXX";
-        path = ::mkdtemp(pattern) ? pattern : "/tmp";
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 // One frame of a running infinite hunt with the autoplayer shooting; sharks in phase 3 after
 // the first 12 minutes of the benchmark's own frames.
@@ -76,7 +68,7 @@ BENCHMARK(BM_InfiniteHuntFrame)->Iterations(216000)->Unit(benchmark::kMicrosecon
 // SQLite store, the trace file; message boxes closed by the script every second.
 void BM_HeadlessInfiniteHour(benchmark::State& state) {
     const int minutes = static_cast<int>(state.range(0));
-    TempDir dir;
+    bench::TempDir dir;
     const std::string storePath = dir.path + "/store.db";
     {
         std::string error;
