@@ -220,7 +220,9 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             switch (e.key.keysym.sym) {
-                case SDLK_F1: overlays_->toggleHelp(); return true;
+                case SDLK_F1:
+                    if (overlays_) overlays_->toggleHelp();
+                    return true;
                 case SDLK_F11: toggleFullscreen(); return true;
                 case SDLK_F12: saveScreenshot(); return true;
                 case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: changeSensitivity(1); return true;

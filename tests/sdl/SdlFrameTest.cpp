@@ -45,6 +45,13 @@ TEST_F(FrameTest, TheWindowIsTheAskedSizeInPixelsAndCannotBeResized) {
         EXPECT_EQ(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_RESIZABLE, 0u) << w << "x" << h;
         window.close();
     }
+    // Closed, the window ignores what still arrives, window keys included.
+    for (SDL_Keycode key : {SDLK_F1, SDLK_F11, SDLK_F12, SDLK_PLUS, SDLK_SPACE}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        EXPECT_TRUE(window.handleEvent(e)) << SDL_GetKeyName(key);
+    }
 }
 
 // Without vsync the loop sleeps to the animation interval instead of running flat out, the
