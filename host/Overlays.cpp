@@ -445,7 +445,7 @@ PageText htmlToText(const std::string& html) {
         if (!text.empty()) page.paragraphs.push_back(std::move(text));
         current.clear();
     };
-    std::string skipUntil;  // inside <head>/<style>/<script>: text is not shown
+    std::string skipUntil;  // inside <style>/<script>: text is not shown
     bool inTitle = false;
     std::string title;
     for (std::size_t i = 0; i < html.size();) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the desktop window draws over the game, in frame pixels, after the game's own frame:
 //   - the message box (engine::topMessageBox(): title, text, OK). A click, Enter, Space, Esc
-//     or pad A dismisses it (engine::dismissMessageBox()); the game goes on behind it.
+//     or pad A/B dismisses it (engine::dismissMessageBox()); the game goes on behind it.
 //   - the leaderboard: the local totals that "submitscore" keeps (host::localLeaderboard()).
 //   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
 //     the arrow keys or the d-pad).
