@@ -18,6 +18,7 @@ namespace {
 
 // A real device reports about ±1 g at most; one reading then moves the aim 30 scaled pixels.
 constexpr double kMaxTilt = 1.0;
+constexpr int kBoxReadingFrames = 30;  // how long the player looks at a box before OK
 
 bool IsShown(const engine::Sprite* fish) { return fish->isVisible() && fish->opacity() > 9; }
 
@@ -104,6 +105,16 @@ void Autoplay::beforeFrame() {
             reading.y = std::clamp((wanted.y - cursor.y) / stepY, -kMaxTilt, kMaxTilt);
         }
         director->eventDispatcher()->queueAcceleration(reading);
+    }
+
+    // ---- Message boxes -------------------------------------------------------------------
+    if (engine::isMessageBoxShowing()) {
+        if (++boxFrames_ >= kBoxReadingFrames) {
+            engine::dismissMessageBox();
+            boxFrames_ = 0;
+        }
+    } else {
+        boxFrames_ = 0;
     }
 
     // ---- Taps ------------------------------------------------------------------------------

@@ -6,7 +6,11 @@
 //     shark comes under the scope's hit zone;
 //   - taps the bullet box when 5 or fewer bullets are left;
 //   - otherwise taps the fire button when a shown shark lies on the hit zone and the hunt
-//     takes touches (not during the fire lock, a pause or a message box).
+//     takes touches (not during the fire lock, a pause or a message box);
+//   - presses OK on a message box once it has been up for half a second, as a player who
+//     has read it would (the infinite hunt shows a praise box every second while the count
+//     stays on a milestone, and a box takes the touches, so a player who never pressed OK
+//     would stall there).
 // A tap is a touch that begins in one frame and ends in the next (view coordinates, origin
 // top left). It reads the hunt screen's public state and never calls the game's handlers;
 // outside a hunt (menus, the result screen) it does nothing, and the script drives the game.
@@ -31,6 +35,7 @@ private:
     int touchId_ = 0;
     engine::Vec2 fingerView_;
     bool drivingTilt_ = false;
+    int boxFrames_ = 0;  // frames the message box on top has been up
     const void* trackedFish_ = nullptr;  // identity only, never dereferenced
     engine::Vec2 trackedLast_;
 };

@@ -16,16 +16,21 @@ namespace {
 
 class AutoplayTest : public hunt_test::HuntTest {
 protected:
-    // Runs `seconds` of game time with the player; records the largest node count of the
-    // running scene. Message boxes are closed as a player would, with their OK button.
+    // Runs `seconds` of game time with the player (who also presses OK on message boxes);
+    // records the largest node count of the running scene.
     void play(double seconds) {
         const long frames = std::lround(seconds * 60);
         for (long f = 0; f < frames; ++f) {
             player.beforeFrame();
             step();
-            if (engine::isMessageBoxShowing()) engine::dismissMessageBox();
             if (f % 60 == 0 && running()) largestNodeCount = std::max(largestNodeCount, running()->countNodesInTree());
         }
+    }
+    std::size_t boxesShown() const {
+        std::size_t n = 0;
+        for (const hunt_test::Traced& t : capture.events)
+            if (t.kind == "messagebox") ++n;
+        return n;
     }
     host::Autoplay player;
     std::size_t largestNodeCount = 0;
@@ -59,6 +64,23 @@ TEST_F(AutoplayTest, DoesNothingOutsideAHunt) {
         step();
     }
     EXPECT_TRUE(logs.empty());
+}
+
+// The infinite hunt praises a milestone at every clock step while the count stays there, and a
+// box takes the touches: the player reads each box, presses OK and hunts on past it.
+TEST_F(AutoplayTest, PressesOkOnPraiseBoxesAndHuntsPastTheMilestone) {
+    GunNo = 1;
+    FireDelay = 1.2f;
+    store->setInt("CCC_Bullet1", 15);
+    open<Screen22>(22);
+    step();
+    Hunt = 50;
+    play(3);
+    EXPECT_GE(boxesShown(), 1u) << "the milestone box was shown";
+    for (int second = 0; second < 120 && Hunt == 50; ++second) play(1);
+    EXPECT_GT(Hunt, 50) << "the player got past the milestone";
+    play(1);
+    EXPECT_LE(engine::messageBoxCount(), 1u) << "boxes do not pile up";
 }
 
 // An hour of the infinite hunt, sharks coming every few seconds in all three phases. Sprites
