@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Events.h"
 #include "Node.h"
 
 namespace engine {
@@ -135,6 +136,18 @@ void StateWriter::value(const Node* node) {
         return;
     }
     node->writeState(*this);
+}
+
+void StateWriter::node(std::string_view name, const Node* node) {
+    key(name);
+    value(node);
+}
+
+void StateWriter::listener(std::string_view name, const EventListener* listener) {
+    key(name);
+    beginObject();
+    field("enabled", listener != nullptr && listener->isEnabled());
+    endObject();
 }
 
 void StateWriter::null() {

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class EventListener;
 class Node;
 
 class StateWriter {
@@ -36,6 +37,11 @@ public:
     void value(Size size);     // [width, height]
     void value(const Node* node);  // node->writeState(*this), or null
     void null();
+
+    // Named members that hold a node or a listener. Spelled out so a pointer to a type that
+    // is only declared never decays to a boolean.
+    void node(std::string_view name, const Node* node);
+    void listener(std::string_view name, const EventListener* listener);  // {"enabled": bool}
 
     template <class T>
     void field(std::string_view name, const T& v) {

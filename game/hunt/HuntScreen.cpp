@@ -517,11 +517,6 @@ void WriteFishList(engine::StateWriter& out, std::string_view name, const engine
     out.endArray();
 }
 
-void WriteNode(engine::StateWriter& out, std::string_view name, const engine::Node* node) {
-    out.key(name);
-    out.value(node);
-}
-
 template <class Nodes>
 void WriteNodes(engine::StateWriter& out, std::string_view name, const Nodes& nodes) {
     out.key(name);
@@ -555,21 +550,21 @@ void HuntScreen::writeState(engine::StateWriter& out) const {
     out.field("CompassAngle", CompassAngle);
     WriteClockMembers(out);
     out.field("ScopePoint", ScopePoint);
-    WriteNode(out, "MenuBar", MenuBar);
-    WriteNode(out, "BackItem", BackItem);
-    WriteNode(out, "PauseItem", PauseItem);
-    WriteNode(out, "SeaStrip", SeaStrip);
-    WriteNode(out, "Background", Background);
-    WriteNode(out, "CompassDial", CompassDial);
-    WriteNode(out, "CompassNeedle", CompassNeedle);
-    WriteNode(out, "ScopeMask", ScopeMask);
-    WriteNode(out, "HitBox", HitBox);
-    WriteNode(out, "ScopeSight", ScopeSight);
-    WriteNode(out, "TargetPlate", TargetPlate);
-    WriteNode(out, "TimePlate", TimePlate);
-    WriteNode(out, "LevelPlate", LevelPlate);
-    WriteNode(out, "BulletBox", BulletBox);
-    WriteNode(out, "ShootButton", ShootButton);
+    out.node("MenuBar", MenuBar);
+    out.node("BackItem", BackItem);
+    out.node("PauseItem", PauseItem);
+    out.node("SeaStrip", SeaStrip);
+    out.node("Background", Background);
+    out.node("CompassDial", CompassDial);
+    out.node("CompassNeedle", CompassNeedle);
+    out.node("ScopeMask", ScopeMask);
+    out.node("HitBox", HitBox);
+    out.node("ScopeSight", ScopeSight);
+    out.node("TargetPlate", TargetPlate);
+    out.node("TimePlate", TimePlate);
+    out.node("LevelPlate", LevelPlate);
+    out.node("BulletBox", BulletBox);
+    out.node("ShootButton", ShootButton);
     WriteNodes(out, "BulletIcons", BulletIcons);
     WriteLabel(out, "TargetLabel", TargetLabel);
     WriteLabel(out, "TimeLabel", TimeLabel);
@@ -578,10 +573,7 @@ void HuntScreen::writeState(engine::StateWriter& out) const {
     WriteNodes(out, "BulletList", BulletList);
     out.field("CentreX", CentreX);
     out.field("CentreY", CentreY);
-    out.key("TouchListener");
-    out.beginObject();
-    out.field("enabled", TouchListener != nullptr && TouchListener->isEnabled());
-    out.endObject();
+    out.listener("TouchListener", TouchListener);
     WriteFishList(out, "DroppedFishes", DroppedFishes);
     out.endObject();
 }

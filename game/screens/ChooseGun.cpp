@@ -193,19 +193,12 @@ void ChooseGun::OnBack(engine::MenuItemImage*) {
 void ChooseGun::OnReset(engine::MenuItemImage*) { progress::ResetProgress(); }
 
 void ChooseGun::writeState(engine::StateWriter& out) const {
-    const auto node = [&out](std::string_view name, const engine::Node* n) {
-        out.key(name);
-        out.value(n);
-    };
     const auto heightFirst = [&out](std::string_view name, const HeightFirst& pair) {
         out.key(name);
         out.value(Vec2(pair.first, pair.second));
     };
     out.beginObject();
-    out.key("TouchListener");
-    out.beginObject();
-    out.field("enabled", TouchListener != nullptr && TouchListener->isEnabled());
-    out.endObject();
+    out.listener("TouchListener", TouchListener);
     out.field("GunColumnX", GunColumnX);
     out.field("GunTopY", GunTopY);
     out.field("GunStep", GunStep);
@@ -221,9 +214,9 @@ void ChooseGun::writeState(engine::StateWriter& out) const {
     out.beginArray();
     for (const engine::Sprite* gun : GunList) out.value(gun);
     out.endArray();
-    node("Background", Background);
-    node("BackItem", BackItem);
-    node("ResetItem", ResetItem);
-    node("MenuBar", MenuBar);
+    out.node("Background", Background);
+    out.node("BackItem", BackItem);
+    out.node("ResetItem", ResetItem);
+    out.node("MenuBar", MenuBar);
     out.endObject();
 }

@@ -184,27 +184,20 @@ void MainMenu::onTouchesMoved(const std::vector<engine::Touch*>&, engine::Event*
 void MainMenu::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
 
 void MainMenu::writeState(engine::StateWriter& out) const {
-    const auto node = [&out](std::string_view name, const engine::Node* n) {
-        out.key(name);
-        out.value(n);
-    };
     out.beginObject();
     out.field("WinSize", WinSize);
     out.field("ScaleX", ScaleX);
     out.field("ScaleY", ScaleY);
     out.field("ScaleMin", ScaleMin);
     out.field("ScaleAvg", ScaleAvg);
-    node("Background", Background);
-    node("TitlePicture", TitlePicture);
-    node("SharkPicture", SharkPicture);
-    node("MenuBar", MenuBar);
-    node("PlayItem", PlayItem);
-    node("SoundItem", SoundItem);
-    node("LeaderboardItem", LeaderboardItem);
-    node("PrivacyItem", PrivacyItem);
-    out.key("TouchListener");
-    out.beginObject();
-    out.field("enabled", TouchListener != nullptr && TouchListener->isEnabled());
-    out.endObject();
+    out.node("Background", Background);
+    out.node("TitlePicture", TitlePicture);
+    out.node("SharkPicture", SharkPicture);
+    out.node("MenuBar", MenuBar);
+    out.node("PlayItem", PlayItem);
+    out.node("SoundItem", SoundItem);
+    out.node("LeaderboardItem", LeaderboardItem);
+    out.node("PrivacyItem", PrivacyItem);
+    out.listener("TouchListener", TouchListener);
     out.endObject();
 }

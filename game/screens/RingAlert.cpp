@@ -148,10 +148,6 @@ void RingAlert::onTouchesMoved(const std::vector<engine::Touch*>& touches, engin
 void RingAlert::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
 
 void RingAlert::writeState(engine::StateWriter& out) const {
-    const auto node = [&out](std::string_view name, const engine::Node* n) {
-        out.key(name);
-        out.value(n);
-    };
     out.beginObject();
     out.field("WinSize", WinSize);
     out.field("ScaleX", ScaleX);
@@ -159,19 +155,16 @@ void RingAlert::writeState(engine::StateWriter& out) const {
     out.field("ScaleMin", ScaleMin);
     out.field("MinOffsetX", MinOffsetX);
     out.field("TouchPoint", TouchPoint);
-    out.key("TouchListener");
-    out.beginObject();
-    out.field("enabled", TouchListener != nullptr && TouchListener->isEnabled());
-    out.endObject();
-    node("Background", Background);
-    node("OutcomeBadge", OutcomeBadge);
-    node("FishPicture", FishPicture);
-    node("ClockPicture", ClockPicture);
-    node("ResetItem", ResetItem);
-    node("BackItem", BackItem);
-    node("LeaderboardItem", LeaderboardItem);
-    node("NextItem", NextItem);
-    node("MenuBar", MenuBar);
+    out.listener("TouchListener", TouchListener);
+    out.node("Background", Background);
+    out.node("OutcomeBadge", OutcomeBadge);
+    out.node("FishPicture", FishPicture);
+    out.node("ClockPicture", ClockPicture);
+    out.node("ResetItem", ResetItem);
+    out.node("BackItem", BackItem);
+    out.node("LeaderboardItem", LeaderboardItem);
+    out.node("NextItem", NextItem);
+    out.node("MenuBar", MenuBar);
     out.key("ScoreLabel");
     if (ScoreLabel)
         out.value(ScoreLabel->string());
