@@ -9,12 +9,12 @@
 // label sizes are the files' own everywhere):
 //   ImageDecoder       platform/sdl: SDL_image
 //   FontBackend        platform/sdl: SDL_ttf
-//   RenderBackend      platform/sdl: on the window (host/WindowPlatform.cpp), or offscreen
+//   RenderBackend      platform/sdl: on the window (host/desktop/WindowPlatform.cpp), or offscreen
 //                      for headless screenshots only (host/Runner.cpp); else null
 //   AudioBackend       platform/sdl: SDL_mixer in a window; null headless, where the trace
 //                      shows what was played (engine/Audio.cpp)
 //   MessageBoxBackend  null on both hosts: the window's overlay reads the engine's queue of
-//                      boxes itself (host/Overlays.cpp), headless the script dismisses them
+//                      boxes itself (host/desktop/Overlays.cpp), headless the script dismisses them
 // The engine's side of each seam: TextureCache, Label, Director (drawing), AudioEngine,
 // MessageBox.h.
 

@@ -26,6 +26,7 @@
 #include "engine/StateWriter.h"
 #include "engine/Trace.h"
 #include "game/app/GameValues.h"
+#include "host/SafeFile.h"
 
 namespace host {
 namespace {
@@ -120,8 +121,8 @@ std::string isoDateTimeNow() {
     return text;
 }
 
-// Appends one line to the leaderboard file, replacing the file as a whole (temp file, then
-// rename) so a crash mid-write never leaves half a file. Lines already there, even ones that
+// Appends one line to the leaderboard file, replacing the file as a whole (SafeFile.h) so a
+// crash mid-write never leaves half a file. Lines already there, even ones that
 // do not parse, are kept as they were. Call with the state's mutex held.
 bool appendLeaderboardLocked(JavaState& s, int score) {
     const std::string& path = s.leaderboardPath;
@@ -139,18 +140,9 @@ bool appendLeaderboardLocked(JavaState& s, int score) {
     std::error_code error;
     const fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) {
-        engine::logLine("java: cannot write leaderboard '%s': %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const bool flushed = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !flushed || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        engine::logLine("java: cannot write leaderboard '%s': %s", path.c_str(), std::strerror(errno));
-        std::remove(temp.c_str());
+    std::string why;
+    if (!replaceFile(path, text, why)) {
+        engine::logLine("java: cannot write leaderboard: %s", why.c_str());
         return false;
     }
     return true;

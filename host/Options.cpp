@@ -30,7 +30,14 @@ bool parseSeed(std::string_view text, std::uint64_t& out) {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    out += text;
+    out += '\'';
+    return out;
+}
 
 }  // namespace
 
@@ -54,6 +61,8 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
         else if (name == "--autoplay") flag = &options.autoplay;
         else if (name == "--fullscreen") flag = &options.fullscreen;
         else if (name == "--help" || name == "-h") flag = &options.help;
+        else if (name == "--version") flag = &options.version;
+        else if (name == "--verbose") flag = &options.verbose;
         if (flag) {
             if (inlineValue) {
                 error = name + ": expected no value, got " + quoted(*inlineValue);
@@ -126,6 +135,8 @@ std::string usage() {
                       where the Java activity class is loaded from (default: the built jar)
   --autoplay          a built-in player acts through the input, in whatever hunt is running
   --fullscreen        desktop fullscreen (window mode only; ignored headless)
+  --verbose           the game's debug log also on stderr (it is always in the trace)
+  --version           print "pelagor <version>" and exit
   --help              this text
 
 Script: one command a line; '#' starts a comment; blank lines are fine. Times are game

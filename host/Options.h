@@ -2,6 +2,7 @@
 // The command line of `pelagor`:
 //   pelagor [--headless] [--window WxH] [--store FILE] [--script FILE|-] [--trace FILE|-]
 //           [--seed N] [--activity-classpath PATH] [--autoplay] [--fullscreen]
+//           [--verbose] | --version | --help
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,9 @@ struct HostOptions {
     std::string activityClasspath;  // empty: the built jar next to the executable
     bool autoplay = false;
     bool fullscreen = false;
-    bool help = false;  // --help: print usage() and exit 0
+    bool verbose = false;  // --verbose: the debug log on stderr too
+    bool help = false;     // --help: print usage() and exit 0
+    bool version = false;  // --version: print "pelagor <version>" and exit 0
 };
 
 // Parses argv (without argv[0]). On a bad option or value returns false with a message that

@@ -1,7 +1,5 @@
 // The host's run. Start-up and frame order are in Runner.h; this file keeps them in one place
-// for both platforms. Pieces other folders provide (the game, the store, the Java host, the
-// renderer, autoplay) are compiled in when the build has them (PELAGOR_HAVE_* from
-// host/CMakeLists.txt), so the host builds at every stage of the tree.
+// for both platforms.
 
 #include "host/Runner.h"
 
@@ -26,24 +24,15 @@
 #include "engine/StateWriter.h"
 #include "engine/Store.h"
 #include "engine/Trace.h"
+#include "game/app/GameApplication.h"
 #include "game/app/GameValues.h"
+#include "host/Autoplay.h"
 #include "host/JavaHost.h"
 #include "host/Paths.h"
 #include "host/Script.h"
 #include "host/TraceFile.h"
-
-#if PELAGOR_HAVE_GAME_APPLICATION
-#include "game/app/GameApplication.h"
-#endif
-#if PELAGOR_HAVE_SQLITE
-#include "platform/sqlite/SqliteStore.h"
-#endif
-#if PELAGOR_HAVE_SDL
 #include "platform/sdl/SdlPlatform.h"
-#endif
-#if PELAGOR_HAVE_AUTOPLAY
-#include "host/Autoplay.h"
-#endif
+#include "platform/sqlite/SqliteStore.h"
 
 namespace host {
 namespace {
@@ -81,7 +70,6 @@ private:
 // process (tests) finds and reuses it.
 std::shared_ptr<GatedRenderer>& offscreenRenderer() {
     static std::shared_ptr<GatedRenderer> renderer;
-#if PELAGOR_HAVE_SDL
     if (!renderer && !engine::hasRenderBackend()) {
         std::shared_ptr<engine::RenderBackend> inner(sdl::createOffscreenRenderer());
         if (inner) {
@@ -91,7 +79,6 @@ std::shared_ptr<GatedRenderer>& offscreenRenderer() {
             engine::installPlatform(backends);
         }
     }
-#endif
     return renderer;
 }
 
@@ -102,12 +89,7 @@ std::shared_ptr<engine::Store> openStore(const std::string& path, std::string& e
         return nullptr;
     }
     if (!makeParentDir(path, error)) return nullptr;
-#if PELAGOR_HAVE_SQLITE
     return platform::SqliteStore::open(path, error);
-#else
-    error = "this build has no SQLite store";
-    return nullptr;
-#endif
 }
 
 // ---- The run --------------------------------------------------------------------------------
@@ -147,9 +129,7 @@ private:
     std::shared_ptr<GatedRenderer> offscreen_;
     bool platformOpen_ = false;
     bool launched_ = false;  // the application exists and the engine has been driven
-#if PELAGOR_HAVE_AUTOPLAY
     std::optional<Autoplay> autoplay_;
-#endif
 
     // Script progress.
     std::size_t next_ = 0;
@@ -230,13 +210,11 @@ int Run::start() {
     if (setup_.makeApplication) {
         ownedApp_ = setup_.makeApplication();
     } else {
-#if PELAGOR_HAVE_GAME_APPLICATION
         PelagorEntryPoint(engine::JniHelper::getEnv(), nullptr);
-#endif
     }
     engine::Application* app = engine::Application::getInstance();
     if (!app) {
-        std::fprintf(stderr, "pelagor: no application was created (this build has no game)\n");
+        std::fprintf(stderr, "pelagor: no application was created\n");
         return 1;
     }
     launched_ = true;
@@ -254,11 +232,7 @@ int Run::start() {
         });
     });
 
-#if PELAGOR_HAVE_AUTOPLAY
     if (options_.autoplay) autoplay_.emplace();
-#else
-    if (options_.autoplay) warn("host: --autoplay: this build has no autoplay; the game runs without it");
-#endif
 
     app->applicationDidFinishLaunching();
     return 0;
@@ -301,12 +275,10 @@ void Run::loop() {
         }
 
         bool autoplayTilts = false;
-#if PELAGOR_HAVE_AUTOPLAY
         if (autoplay_) {
             autoplay_->beforeFrame();
             autoplayTilts = autoplay_->drivesTilt();
         }
-#endif
         // While the autoplayer aims, the script's tilt stands aside so the two do not fight.
         if (tilt_ && !autoplayTilts && engine::Device::isAccelerometerEnabled())
             events->queueAcceleration(engine::Acceleration{tiltX_, tiltY_, 0, seconds_});
@@ -394,9 +366,7 @@ void Run::traceState() {
         out.field("paused", director->isPaused());
         out.key("shared");
         out.beginObject();
-#if PELAGOR_HAVE_GAME_VALUES
         WriteSharedValues(out);
-#endif
         out.endObject();
         out.key("members");
         if (screen) screen->writeState(out);
@@ -408,7 +378,7 @@ void Run::screenshot(const std::string& file) {
     if (headless_ && !offscreen_) {
         offscreen_ = offscreenRenderer();
         if (!offscreen_ && !engine::hasRenderBackend()) {
-            warn("host: screenshot '" + file + "': screenshot needs the renderer, and this build has none");
+            warn("host: screenshot '" + file + "': the offscreen renderer could not start");
             return;
         }
     }

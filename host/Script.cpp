@@ -44,9 +44,18 @@ bool parseCount(std::string_view text, std::uint64_t& out) {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+std::string quoted(std::string_view word) {
+    std::string out;
+    out.reserve(word.size() + 2);
+    out += '\'';
+    out += word;
+    out += '\'';
+    return out;
+}
+
 std::string got(const std::vector<std::string_view>& words, std::size_t index) {
     if (index >= words.size()) return "the end of the line";
-    return "'" + std::string(words[index]) + "'";
+    return quoted(words[index]);
 }
 
 }  // namespace
@@ -156,10 +165,10 @@ bool parseScript(std::string_view text, const std::string& name, Script& out, st
         } else {
             return fail("a command (wait, frames, tap, down, move, up, tilt, background, foreground, dismiss, state, "
                         "screenshot, quit)",
-                        "'" + std::string(verb) + "'");
+                        quoted(verb));
         }
         if (used < words.size())
-            return fail("the end of the line after '" + std::string(verb) + "'", got(words, used));
+            return fail("the end of the line after " + quoted(verb), got(words, used));
         script.commands.push_back(std::move(cmd));
     }
     out = std::move(script);

@@ -8,10 +8,7 @@
 #include "host/HeadlessPlatform.h"
 #include "host/Options.h"
 #include "host/Runner.h"
-
-#if PELAGOR_HAVE_WINDOW
-#include "host/WindowPlatform.h"
-#endif
+#include "host/desktop/WindowPlatform.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -41,17 +38,16 @@ int main(int argc, char** argv) {
         std::fputs(host::usage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts("pelagor " PELAGOR_VERSION);
+        return 0;
+    }
 
     std::unique_ptr<host::HostPlatform> platform;
     if (options.headless) {
         platform = std::make_unique<host::HeadlessPlatform>();
     } else {
-#if PELAGOR_HAVE_WINDOW
         platform = host::createWindowPlatform();
-#else
-        std::fprintf(stderr, "pelagor: window mode is not built; use --headless\n");
-        return 2;
-#endif
     }
     return host::runGame(options, *platform);
 }

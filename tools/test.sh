@@ -19,6 +19,11 @@ run_preset() {
 }
 
 run_preset dev
+# A packager's plain build: Release (-O3), no tests, no benchmarks, warnings as errors.
+echo "== release: plain Release build of the game"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELAGOR_BUILD_TESTS=OFF \
+  -DPELAGOR_BUILD_BENCH=OFF -DPELAGOR_WERROR=ON >/dev/null
+cmake --build build/release -j "${jobs}"
 if [ "${PELAGOR_SKIP_SANITIZERS:-0}" != 1 ]; then
   run_preset asan
 fi

@@ -21,7 +21,7 @@
 // what happens (a fire lock, a disabled button, a missing control on this screen: nothing).
 //
 // Here: the mapping. Elsewhere: the window keys (F1, F11, F12, sensitivity keys) and the
-// overlays, which see every event first (host/WindowPlatform.cpp, host/Overlays.cpp).
+// overlays, which see every event first (host/desktop/WindowPlatform.cpp, host/desktop/Overlays.cpp).
 
 #include <SDL.h>
 

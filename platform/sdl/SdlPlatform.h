@@ -11,7 +11,7 @@
 //   createAudioBackend()      SDL_mixer. Without a sound device it logs one line and stays
 //                             silent; the game plays on.
 //
-// The window (renderer on the window, input, pacing) is host/WindowPlatform.cpp, built on
+// The window (renderer on the window, input, pacing) is host/desktop/WindowPlatform.cpp, built on
 // SdlRenderer.h, SdlInput.h and SdlAudio.h of this folder.
 
 #include <memory>

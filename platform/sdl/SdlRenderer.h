@@ -15,7 +15,7 @@
 // `saveScreenshot` writes the frame as the game drew it, overlays included.
 //
 // Here: textures, text pictures, quads, frames, screenshots. Elsewhere: the window and its
-// pacing (host/WindowPlatform.cpp), what the overlays show (host/Overlays.cpp).
+// pacing (host/desktop/WindowPlatform.cpp), what the overlays show (host/desktop/Overlays.cpp).
 
 #include <SDL.h>
 

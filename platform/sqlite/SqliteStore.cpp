@@ -71,7 +71,7 @@ PathKind inspectPath(const std::string& path, std::string& error) {
             return PathKind::Unusable;
         }
         if (!S_ISDIR(folderInfo.st_mode)) {
-            error = "'" + folder.string() + "' is not a folder";
+            error = '\'' + folder.string() + "' is not a folder";
             return PathKind::Unusable;
         }
         return PathKind::Missing;

@@ -21,6 +21,14 @@ TEST(CommandLine, HelpPrintsUsageAndExitsZero) {
     EXPECT_TRUE(r.stderrText.empty());
 }
 
+TEST(CommandLine, VersionPrintsTheProjectVersionAndExitsZero) {
+    scenario::Scenario s;
+    const scenario::Run r = s.runRaw({"--version"});
+    EXPECT_EQ(r.exitStatus, 0) << r.describe();
+    EXPECT_EQ(r.stdoutText, "pelagor 1.0.0\n");
+    EXPECT_TRUE(r.stderrText.empty()) << r.stderrText;
+}
+
 TEST(CommandLine, BadOptionsExitTwoNamingTheOption) {
     struct Case {
         std::vector<std::string> args;

@@ -385,24 +385,18 @@ TEST_F(RunnerTest, DismissClosesTheBoxOrSaysThereIsNone) {
     EXPECT_EQ((*states[1])["members"]["boxes"].num(), 0);
 }
 
-TEST_F(RunnerTest, ScreenshotWritesAPngOrSaysItNeedsTheRenderer) {
+TEST_F(RunnerTest, ScreenshotWritesAPngAndNamesTheFileItCannotWrite) {
     const std::string shot = dir_ + "/shot.png";
     const std::string script = "frames 2\nscreenshot " + shot + "\nscreenshot /nonexistent/folder/x.png\nframes 1\nstate\n";
     const DemoRun r = run(script.c_str());
     ASSERT_EQ(r.status, 0) << "a screenshot that fails does not end the run";
     EXPECT_EQ(r.all("state").size(), 1u);
-#if PELAGOR_HAVE_SDL
     std::ifstream png(shot, std::ios::binary);
     char signature[8] = {};
     png.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG") << r.traceText;
     EXPECT_EQ(r.logs("host: screenshot '" + shot).size(), 0u) << r.traceText;
     EXPECT_EQ(r.logs("host: screenshot '/nonexistent/folder/x.png': ").size(), 1u) << r.traceText;
-#else
-    EXPECT_FALSE(fs::exists(shot));
-    EXPECT_NE(r.log("host: screenshot '" + shot + "': screenshot needs the renderer, and this build has none"), nullptr)
-        << r.traceText;
-#endif
 }
 
 TEST_F(RunnerTest, QuitEndsTheRunAtOnce) {

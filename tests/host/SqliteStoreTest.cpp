@@ -49,7 +49,8 @@ std::vector<std::string> query(const std::string& path, const std::string& sql) 
                 std::string row;
                 for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                    row += (i ? "|" : "") + std::string(text ? text : "NULL");
+                    if (i) row += '|';
+                    row += text ? text : "NULL";
                 }
                 rows.push_back(row);
             }

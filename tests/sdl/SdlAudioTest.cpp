@@ -11,7 +11,7 @@
 #include "engine/Director.h"
 #include "game/app/GameApplication.h"
 #include "host/Runner.h"
-#include "host/WindowPlatform.h"
+#include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/sdl/SdlTestSupport.h"
 #include "tests/support/Scenario.h"

@@ -7,7 +7,7 @@
 
 #include "engine/Director.h"
 #include "host/Options.h"
-#include "host/WindowPlatform.h"
+#include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "tests/sdl/SdlTestSupport.h"
 

@@ -84,7 +84,8 @@ private:
     static constexpr int kMaxDepth = 64;
 
     std::string at(const std::string& what) const {
-        std::string got = pos_ < text_.size() ? "'" + std::string(1, text_[pos_]) + "'" : "the end";
+        std::string got = "the end";
+        if (pos_ < text_.size()) got = {'\'', text_[pos_], '\''};
         return "offset " + std::to_string(pos_) + ": " + what + ", got " + got;
     }
     bool fail(const std::string& what) {

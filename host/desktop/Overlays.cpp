@@ -1,6 +1,6 @@
 // The window's overlays. What each shows and which input it takes: Overlays.h.
 
-#include "host/Overlays.h"
+#include "host/desktop/Overlays.h"
 
 #include <algorithm>
 #include <array>

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "host/HostPlatform.h"
-#include "host/Overlays.h"
+#include "host/desktop/Overlays.h"
 
 namespace sdl {
 class SdlAudio;

@@ -1,7 +1,7 @@
 // The desktop window. What it does is in WindowPlatform.h. Sections: start and stop, events,
 // frames, desktop services, settings.
 
-#include "host/WindowPlatform.h"
+#include "host/desktop/WindowPlatform.h"
 
 #include <SDL_image.h>
 #include <spawn.h>
@@ -23,6 +23,7 @@
 #include "engine/Platform.h"
 #include "host/JavaHost.h"
 #include "host/Paths.h"
+#include "host/SafeFile.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -386,7 +387,14 @@ std::string WindowPlatform::saveScreenshot() {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::filesystem::path path;
     for (int n = 0;; ++n) {
-        path = std::filesystem::path(screenshotDir_) / (std::string("pelagor-") + stamp + (n ? "-" + std::to_string(n) : "") + ".png");
+        std::string name = "pelagor-";
+        name += stamp;
+        if (n) {
+            name += '-';
+            name += std::to_string(n);
+        }
+        name += ".png";
+        path = std::filesystem::path(screenshotDir_) / name;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) break;
     }
@@ -430,21 +438,12 @@ void WindowPlatform::saveSettings() const {
         engine::logLine("window: cannot save the settings: %s", error.c_str());
         return;
     }
-    const std::string temp = settingsPath_ + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << "# Pelagor desktop settings\n";
-        char value[32];
-        std::snprintf(value, sizeof value, "%.4f", static_cast<double>(input_->sensitivity()));
-        out << "sensitivity=" << value << "\n";
-        if (!out) {
-            engine::logLine("window: cannot write '%s'", temp.c_str());
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, settingsPath_, ec);
-    if (ec) engine::logLine("window: cannot save '%s': %s", settingsPath_.c_str(), ec.message().c_str());
+    char value[32];
+    std::snprintf(value, sizeof value, "%.4f", static_cast<double>(input_->sensitivity()));
+    std::string text = "# Pelagor desktop settings\nsensitivity=";
+    text += value;
+    text += '\n';
+    if (!replaceFile(settingsPath_, text, error)) engine::logLine("window: cannot save the settings: %s", error.c_str());
 }
 
 }  // namespace host
