@@ -176,7 +176,7 @@ TEST_F(DiskAudio, TheGameSwitchesItsMusicAndFiresAudibleShots) {
         "tap 578 135\n"   // PLAY
         "wait 0.5\n"
         "tap 512 395\n"   // the first gun
-        "wait 3\n"        // past "Be attentive!"
+        "wait 4\n"        // "Be attentive!" (1.6 s from the hunt's first second) is over by a second
         "tap 925 75\n"    // FIRE
         "wait 0.6\n";
     writeFile(dir.file("game.script"), script);
