@@ -128,7 +128,10 @@ bool parseScript(std::string_view text, const std::string& name, Script& out, st
             heldSince = lineNo;
         } else if (verb == "move" || verb == "up") {
             cmd.kind = verb == "move" ? ScriptCommand::Kind::Move : ScriptCommand::Kind::Up;
-            if (!held) return fail("'down' before '" + std::string(verb) + "' (no touch is down)", "'" + std::string(verb) + "'");
+            if (!held) {
+                const std::string word = quoted(verb);
+                return fail("'down' before " + word + " (no touch is down)", word);
+            }
             if (!point("the touch")) return false;
             if (verb == "up") held = false;
         } else if (verb == "tilt") {

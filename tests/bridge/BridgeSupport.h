@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the bridge tests: a capture of the debug log and a line-list comparison that
-// prints expected and got.
+// Helpers of the bridge tests: a capture of the debug log, a line-list comparison that prints
+// expected and got, and the environment Java starts in.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace bridge_test {
 
@@ -38,6 +39,22 @@ private:
     engine::SinkId id_ = 0;
     std::mutex mutex_;
     std::vector<std::string> lines_;
+};
+
+// While it lives, none of the caller's settings that change how Java starts: the host's libjvm
+// search (PELAGOR_LIBJVM, JAVA_HOME) and the options the VM picks up from the environment,
+// which it also announces on stderr. Held around every host::startJava of the tests.
+class JavaStartEnvironment {
+public:
+    JavaStartEnvironment()
+        : env_{{"PELAGOR_LIBJVM", std::nullopt},
+               {"JAVA_HOME", std::nullopt},
+               {"JAVA_TOOL_OPTIONS", std::nullopt},
+               {"_JAVA_OPTIONS", std::nullopt},
+               {"JDK_JAVA_OPTIONS", std::nullopt}} {}
+
+private:
+    test_support::ScopedEnv env_;
 };
 
 // Splits "a|b|c" into lines; "" is no line at all.

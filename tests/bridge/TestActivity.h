@@ -26,6 +26,7 @@ inline const SharedJava& sharedJava() {
     static const SharedJava shared = [] {
         SharedJava s;
         LogCapture log;
+        const JavaStartEnvironment javaEnv;
         s.started = host::startJava(PELAGOR_TEST_ACTIVITY_JAR, "");
         s.startLog = log.take();
         return s;

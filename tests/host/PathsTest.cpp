@@ -11,28 +11,16 @@
 #include <optional>
 
 #include "host/Paths.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or unsets an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
+using test_support::ScopedEnv;
 
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+// An environment value for ScopedEnv: nullptr is unset.
+std::optional<std::string> value(const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; }
 
 TEST(Paths, StoreFollowsXdgDataHomeWhenItIsAbsolute) {
     struct Case {
@@ -47,15 +35,13 @@ TEST(Paths, StoreFollowsXdgDataHomeWhenItIsAbsolute) {
         {"relative/dir", "/home/me", "/home/me/.local/share/pelagor/progress.db"},
     };
     for (const Case& c : cases) {
-        EnvVar xdg("XDG_DATA_HOME", c.xdg);
-        EnvVar home("HOME", c.home);
+        const ScopedEnv env{{"XDG_DATA_HOME", value(c.xdg)}, {"HOME", value(c.home)}};
         EXPECT_EQ(host::defaultStorePath(), c.store) << (c.xdg ? c.xdg : "(unset)");
     }
 }
 
 TEST(Paths, WithoutHomeTheAccountsFolderIsUsed) {
-    EnvVar xdg("XDG_DATA_HOME", nullptr);
-    EnvVar home("HOME", nullptr);
+    const ScopedEnv env{{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}};
     const passwd* pw = ::getpwuid(::getuid());
     ASSERT_NE(pw, nullptr);
     EXPECT_EQ(host::userDataDir(), std::string(pw->pw_dir) + "/.local/share/pelagor");
@@ -69,7 +55,7 @@ TEST(Paths, AssetsComeFromTheEnvironmentTheBuildTreeOrThePrefix) {
     fs::create_directories(root / "prefix" / "share" / "pelagor" / "assets");
     fs::create_directories(root / "build" / "assets");
     {
-        EnvVar env("PELAGOR_ASSETS", nullptr);
+        const ScopedEnv env{{"PELAGOR_ASSETS", std::nullopt}};
         EXPECT_EQ(host::findAssetDir((root / "build").string()), (root / "build" / "assets").string());
         EXPECT_EQ(host::findAssetDir((root / "prefix" / "bin").string()),
                   (root / "prefix" / "share" / "pelagor" / "assets").string());
@@ -77,11 +63,11 @@ TEST(Paths, AssetsComeFromTheEnvironmentTheBuildTreeOrThePrefix) {
             << "with no folder at all the build tree's path is named";
     }
     {
-        EnvVar env("PELAGOR_ASSETS", "/my/assets");
+        const ScopedEnv env{{"PELAGOR_ASSETS", "/my/assets"}};
         EXPECT_EQ(host::findAssetDir((root / "build").string()), "/my/assets");
     }
     {
-        EnvVar env("PELAGOR_ASSETS", "");
+        const ScopedEnv env{{"PELAGOR_ASSETS", ""}};
         EXPECT_EQ(host::findAssetDir((root / "build").string()), (root / "build" / "assets").string());
     }
     fs::remove_all(root);

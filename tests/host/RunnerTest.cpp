@@ -23,6 +23,7 @@
 #include "host/HeadlessPlatform.h"
 #include "host/Runner.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -212,6 +213,9 @@ protected:
     }
 
     std::string dir_;
+    // The runner copies its log to stderr when PELAGOR_LOG=1; these tests read its stderr as
+    // it is by default.
+    const test_support::ScopedEnv env_{{"PELAGOR_LOG", std::nullopt}};
 };
 
 TEST_F(RunnerTest, EveryLineHasTheClockAndTheFirstSceneAndStatesAreTraced) {

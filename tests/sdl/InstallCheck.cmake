@@ -29,8 +29,16 @@ endforeach()
 set(work ${PREFIX}/run)
 file(MAKE_DIRECTORY ${work})
 file(WRITE ${work}/menu.script "wait 1\ntap 578 135\nwait 0.5\nstate\nscreenshot ${work}/menu.png\n")
+# In an environment of its own (nothing of the caller's but the sanitizers' settings), so
+# neither PELAGOR_ASSETS nor a HOME elsewhere can point it at files of the build tree.
+set(game_env PATH=/usr/bin:/bin HOME=${work}/home TZ=UTC LANG=C.UTF-8)
+foreach(name ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS)
+  if(DEFINED ENV{${name}})
+    list(APPEND game_env "${name}=$ENV{${name}}")
+  endif()
+endforeach()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=PELAGOR_ASSETS
+  COMMAND /usr/bin/env -i ${game_env}
           ${PREFIX}/bin/pelagor --headless --script ${work}/menu.script --trace ${work}/menu.trace
           --store ${work}/progress.db
   WORKING_DIRECTORY ${work}

@@ -41,12 +41,12 @@ class DiskAudio : public ::testing::Test {
 protected:
     void SetUp() override {
         output = dir.file("mixed.raw");
-        ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        env.set("SDL_AUDIODRIVER", "disk");
+        env.set("SDL_DISKAUDIOFILE", output);
     }
-    void TearDown() override { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
     TempDir dir;
     std::string output;
+    test_support::ScopedEnv env;
 };
 
 TEST_F(DiskAudio, AShotReallyMixesSound) {
@@ -112,9 +112,8 @@ TEST_F(DiskAudio, MusicStateIsOurOwnAndPausedMusicIsSilent) {
 
 TEST(SdlAudio, WithoutASoundDeviceItSaysSoOnceAndPlaysSilent) {
     LogCapture log;
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const test_support::ScopedEnv env{{"SDL_AUDIODRIVER", "no-such-driver"}};
     sdl::SdlAudio audio;
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_TRUE(audio.isSilent());
     EXPECT_EQ(log.count("audio: no sound device"), 1);
     audio.playEffect("GunSound.mp3", kAssets + "/GunSound.mp3", engine::EffectParams{});
@@ -127,7 +126,7 @@ TEST(SdlAudio, WithoutASoundDeviceItSaysSoOnceAndPlaysSilent) {
 
 TEST(SdlAudio, AFileItCannotLoadIsLoggedOnceAndSkipped) {
     LogCapture log;
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const test_support::ScopedEnv env{{"SDL_AUDIODRIVER", "dummy"}};
     sdl::SdlAudio audio;
     ASSERT_FALSE(audio.isSilent());
     audio.playEffect("nope.mp3", "/nonexistent/nope.mp3", engine::EffectParams{});
@@ -163,8 +162,9 @@ private:
 
 TEST_F(DiskAudio, TheGameSwitchesItsMusicAndFiresAudibleShots) {
     if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
-    ::setenv("SDL_RENDERER_PRESENTVSYNC", "0", 1);
-    ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    useWindowEnvironment(env, dir.file("data"));
+    env.set("SDL_AUDIODRIVER", "disk");  // the window's sound, into the fixture's file
+    env.set("SDL_DISKAUDIOFILE", output);
     const std::string script =
         "wait 1\n"
         "tap 940 700\n"   // sound off: the music pauses

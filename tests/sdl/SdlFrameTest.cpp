@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdlib>
 
 #include "engine/Director.h"
 #include "host/Options.h"
@@ -18,9 +17,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
-        ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
-        ::setenv("SDL_RENDERER_PRESENTVSYNC", "0", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        useWindowEnvironment(env, dataHome.path());
     }
     void open(int w, int h) {
         host::HostOptions options;
@@ -32,6 +29,7 @@ protected:
     void TearDown() override { window.close(); }
 
     TempDir dataHome;
+    test_support::ScopedEnv env;  // put back after the window is closed
     host::WindowPlatform window;
 };
 

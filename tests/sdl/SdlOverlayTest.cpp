@@ -132,18 +132,9 @@ void fakeXdgOpen(const TempDir& dir, int status) {
               true);
 }
 
-class PathGuard {
-public:
-    explicit PathGuard(const std::string& path) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") { ::setenv("PATH", path.c_str(), 1); }
-    ~PathGuard() { ::setenv("PATH", saved_.c_str(), 1); }
-
-private:
-    std::string saved_;
-};
-
 TEST_F(OverlayTest, ThePrivacyPolicyOpensInTheBrowserWithThePathAsOneArgument) {
     fakeXdgOpen(dataHome, 0);
-    PathGuard path(dataHome.file("bin") + ":/usr/bin:/bin");
+    const test_support::ScopedEnv path{{"PATH", dataHome.file("bin") + ":/usr/bin:/bin"}};
     platform->onJavaCall("PR_POLICY", {});
     for (int i = 0; i < 100 && !std::filesystem::exists(dataHome.file("xdg-open.args")); ++i) SDL_Delay(10);
     SDL_Delay(50);
@@ -160,7 +151,7 @@ TEST_F(OverlayTest, ThePrivacyPolicyIsShownAsTextWhenNoBrowserCanShowIt) {
     for (const Case c : {Case{"no xdg-open", false}, Case{"xdg-open fails", true}}) {
         TempDir bin;
         if (c.haveXdgOpen) fakeXdgOpen(bin, 3);
-        PathGuard path(bin.file("bin"));
+        const test_support::ScopedEnv path{{"PATH", bin.file("bin")}};
         platform->onJavaCall("PR_POLICY", {});
         for (int i = 0; i < 200 && platform->overlays()->front() != Kind::Page; ++i) {
             SDL_Delay(5);
@@ -276,10 +267,7 @@ TEST(OverlayLayout, LongTextStaysInsideThePanel) {
 
 // A leaderboard time is read in the player's own time zone, to the minute.
 TEST(OverlayLayout, LeaderboardTimesShowInLocalTime) {
-    const char* saved = std::getenv("TZ");
-    const std::string previous = saved ? saved : "";
-    ::setenv("TZ", "CET-1", 1);  // one hour east of UTC, no daylight saving
-    ::tzset();
+    const test_support::ScopedEnv tz{{"TZ", "CET-1"}};  // one hour east of UTC, no daylight saving
     struct Case {
         const char* stored;
         const char* shown;
@@ -291,9 +279,6 @@ TEST(OverlayLayout, LeaderboardTimesShowInLocalTime) {
                           {"2026-12-20T10:00:00+05:00", "2026-12-20T10:00:00+05:00"},
                           {"", ""}};
     for (const Case& c : cases) EXPECT_EQ(host::displayWhen(c.stored), c.shown) << c.stored;
-    if (saved) ::setenv("TZ", previous.c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
 }
 
 TEST(HtmlToText, KeepsTheReadableTextOfAPage) {

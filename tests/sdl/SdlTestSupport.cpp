@@ -16,8 +16,7 @@
 
 #include "engine/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
-
-extern char** environ;
+#include "tests/support/Scenario.h"
 
 namespace sdl_test {
 
@@ -40,6 +39,11 @@ struct Xvfb {
     }
 };
 
+std::string& display() {
+    static std::string name;
+    return name;
+}
+
 bool startXvfb() {
     static Xvfb server;
     const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
@@ -47,7 +51,7 @@ bool startXvfb() {
     for (const char* c : candidates)
         if (::access(c, X_OK) == 0) binary = c;
     if (binary.empty()) {
-        problem() = "no DISPLAY and no Xvfb (install xvfb)";
+        problem() = "no Xvfb (install xvfb)";
         return false;
     }
     int fds[2];
@@ -60,12 +64,15 @@ bool startXvfb() {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The server needs nothing of the caller's environment.
+    std::string path = "PATH=/usr/bin:/bin";
+    char* envp[] = {path.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (spawned != 0) {
@@ -82,19 +89,44 @@ bool startXvfb() {
         problem() = "Xvfb did not report its display";
         return false;
     }
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    display() = ":" + number;
     return true;
 }
 
 }  // namespace
 
 bool ensureDisplay() {
-    static const bool ready = [] {
-        const char* display = std::getenv("DISPLAY");
-        if (display && *display) return true;
-        return startXvfb();
-    }();
+    static const bool ready = startXvfb();
     return ready;
+}
+
+const std::string& displayName() { return display(); }
+
+namespace {
+// Settings both kinds of window share: X11, no sound card, no vsync, and the same clock and
+// language whoever runs the tests.
+const std::pair<const char*, const char*> kWindowSettings[] = {
+    {"TZ", "UTC"},
+    {"LANG", "C.UTF-8"},
+    {"SDL_VIDEODRIVER", "x11"},
+    {"SDL_AUDIODRIVER", "dummy"},
+    {"SDL_RENDERER_PRESENTVSYNC", "0"},
+};
+}  // namespace
+
+void useWindowEnvironment(test_support::ScopedEnv& env, const std::string& dataHome) {
+    env.unsetStartingWith("SDL_");
+    env.unsetStartingWith("LC_");
+    env.unset("WAYLAND_DISPLAY");
+    env.set("DISPLAY", displayName());
+    for (const auto& [name, value] : kWindowSettings) env.set(name, value);
+    env.set("HOME", dataHome);
+    env.set("XDG_DATA_HOME", dataHome);
+}
+
+void useWindowEnvironment(scenario::Scenario& game) {
+    game.env("DISPLAY", displayName());
+    for (const auto& [name, value] : kWindowSettings) game.env(name, value);
 }
 
 const std::string& displayProblem() { return problem(); }

@@ -1,10 +1,13 @@
 #pragma once
 // Shared pieces of the desktop backend's tests.
 //
-// Display: `ensureDisplay()` gives the tests a display: $DISPLAY when it is set, otherwise an
-// Xvfb server of this process's own (started on first use with -displayfd, so it takes a free
-// display number, and stopped when the process ends). Tests that need a window start with
+// Display: `ensureDisplay()` starts an Xvfb server of this process's own on first use (with
+// -displayfd, so it takes a free display number; stopped when the process ends), whatever the
+// caller's DISPLAY says: the tests never draw on the caller's screen, nor fail on a display that
+// is not there. Tests that need a window start with
 //     if (!sdl_test::ensureDisplay()) GTEST_SKIP() << sdl_test::displayProblem();
+//     sdl_test::useWindowEnvironment(env, dataHome.path());   // env: a ScopedEnv member
+// and a window game started as a child gets the same through `useWindowEnvironment(game)`.
 //
 // Files: `TempDir` is a fresh folder removed with the object. `Picture` reads a PNG or JPEG
 // through the real decoder and answers pixel probes.
@@ -17,11 +20,27 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "tests/support/ScopedEnv.h"
+
+namespace scenario {
+class Scenario;
+}
 
 namespace sdl_test {
 
 bool ensureDisplay();
 const std::string& displayProblem();
+// This process's Xvfb, ":N" (empty before ensureDisplay() succeeded).
+const std::string& displayName();
+
+// What a window opened in this process needs, set in `env` until it ends: none of the caller's
+// SDL_* and LC_* settings; this process's display (no Wayland) on SDL's X11 driver; the dummy
+// sound driver; no vsync (Xvfb would hold every present to 60 Hz); TZ=UTC and LANG=C.UTF-8;
+// `dataHome` as HOME and as the data folder (XDG_DATA_HOME), where the window keeps
+// desktop.conf and its screenshots.
+void useWindowEnvironment(test_support::ScopedEnv& env, const std::string& dataHome);
+// The same for a window game that `game` starts (its data folder is the scenario's own).
+void useWindowEnvironment(scenario::Scenario& game);
 
 class TempDir {
 public:

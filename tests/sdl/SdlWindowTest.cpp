@@ -2,8 +2,6 @@
 // what it draws, checked by pixel probes with a tolerance (the GL and software outputs differ
 // a little), never against golden files.
 
-#include <cstdlib>
-
 #include "tests/sdl/SdlTestSupport.h"
 #include "tests/support/Scenario.h"
 
@@ -14,9 +12,7 @@ class PelagorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
-        ::setenv("SDL_RENDERER_PRESENTVSYNC", "0", 1);  // Xvfb would hold every present to 60 Hz
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::setenv("XDG_DATA_HOME", (game.directory() + "/data").c_str(), 1);
+        useWindowEnvironment(game);
     }
 
     // Runs the window game on `script`; the trace lands in the scenario's folder.
@@ -82,16 +78,11 @@ TEST_F(PelagorWindow, TheLeaderboardButtonOpensTheLeaderboardOverTheMenu) {
     EXPECT_TRUE(near(shot.mean(1024 / 2 - 280, 384, 2), Rgb{11, 34, 54}, 12)) << shot.mean(1024 / 2 - 280, 384, 2);
 }
 
-// SDL would fall back to a driver that draws nowhere; the game says why it cannot start.
+// SDL would fall back to a driver that draws nowhere; the game says why it cannot start. A
+// scenario's game starts with no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER (Scenario.h).
 TEST(PelagorWithoutDisplay, SaysSoAndExitsInsteadOfRunningUnseen) {
-    std::vector<std::pair<std::string, std::string>> saved;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
-        ::unsetenv(name);
-    }
     scenario::Scenario game;
     const scenario::Run run = game.runRaw({"--store", game.storePath()});
-    for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
     EXPECT_EQ(run.exitStatus, 1) << run.stderrText;
     EXPECT_NE(run.stderrText.find("no display"), std::string::npos) << run.stderrText;
     EXPECT_NE(run.stderrText.find("--headless"), std::string::npos) << run.stderrText;

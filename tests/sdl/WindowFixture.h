@@ -47,9 +47,7 @@ protected:
 
     void SetUp() override {
         if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
-        ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
-        ::setenv("SDL_RENDERER_PRESENTVSYNC", "0", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        useWindowEnvironment(env, dataHome.path());
         engine::Director* director = engine::Director::getInstance();
         director->reset();
         if (director->isPaused()) director->resume();
@@ -198,6 +196,7 @@ protected:
     }
 
     TempDir dataHome;
+    test_support::ScopedEnv env;  // put back after the window is closed
     std::unique_ptr<host::WindowPlatform> platform;
     engine::Layer* layer = nullptr;
     engine::Sprite *fire = nullptr, *reload = nullptr, *pause = nullptr, *play = nullptr, *back = nullptr;

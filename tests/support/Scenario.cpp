@@ -1,5 +1,6 @@
-// Scenario runner: a temporary folder per scenario, `pelagor` as a child process, and a small
-// JSON reader for the trace. POSIX only (posix_spawn, pipes, poll), like the desktop host.
+// Scenario runner: a temporary folder per scenario, `pelagor` as a child process in an
+// environment of the scenario's own, and the scenario's store file. POSIX only (posix_spawn,
+// pipes, poll), like the desktop host. The trace's JSON: ScenarioJson.cpp, ScenarioTrace.cpp.
 
 #include "tests/support/Scenario.h"
 
@@ -12,463 +13,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
 namespace scenario {
-
-// ---- JSON -----------------------------------------------------------------------------------
-
-namespace {
-const Json& nullJson() {
-    static const Json null;
-    return null;
-}
-}  // namespace
-
-std::int64_t Json::integer() const { return static_cast<std::int64_t>(number_); }
-
-std::size_t Json::size() const {
-    if (type_ == Type::Array) return elements_.size();
-    if (type_ == Type::Object) return members_.size();
-    return 0;
-}
-
-const Json& Json::operator[](std::size_t index) const {
-    if (type_ != Type::Array || index >= elements_.size()) return nullJson();
-    return elements_[index];
-}
-
-const Json& Json::operator[](std::string_view key) const {
-    if (type_ != Type::Object) return nullJson();
-    for (const auto& [name, value] : members_)
-        if (name == key) return value;
-    return nullJson();
-}
-
-bool Json::has(std::string_view key) const {
-    if (type_ != Type::Object) return false;
-    for (const auto& member : members_)
-        if (member.first == key) return true;
-    return false;
-}
-
-class JsonReader {
-public:
-    explicit JsonReader(std::string_view text) : text_(text) {}
-
-    bool readDocument(Json& out, std::string& error) {
-        skipSpace();
-        if (!readValue(out, 0)) {
-            error = error_;
-            return false;
-        }
-        skipSpace();
-        if (pos_ != text_.size()) {
-            error = at("expected the end of the text");
-            return false;
-        }
-        return true;
-    }
-
-private:
-    static constexpr int kMaxDepth = 64;
-
-    std::string at(const std::string& what) const {
-        std::string got = "the end";
-        if (pos_ < text_.size()) got = {'\'', text_[pos_], '\''};
-        return "offset " + std::to_string(pos_) + ": " + what + ", got " + got;
-    }
-    bool fail(const std::string& what) {
-        error_ = at(what);
-        return false;
-    }
-    void skipSpace() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
-            ++pos_;
-    }
-    bool literal(std::string_view word) {
-        if (text_.substr(pos_, word.size()) != word) return false;
-        pos_ += word.size();
-        return true;
-    }
-
-    bool readValue(Json& out, int depth) {
-        if (depth > kMaxDepth) return fail("expected at most 64 nested levels");
-        if (pos_ >= text_.size()) return fail("expected a value");
-        const char c = text_[pos_];
-        if (c == '{') return readObject(out, depth);
-        if (c == '[') return readArray(out, depth);
-        if (c == '"') {
-            out.type_ = Json::Type::String;
-            return readString(out.string_);
-        }
-        if (literal("true")) {
-            out.type_ = Json::Type::Bool;
-            out.bool_ = true;
-            return true;
-        }
-        if (literal("false")) {
-            out.type_ = Json::Type::Bool;
-            out.bool_ = false;
-            return true;
-        }
-        if (literal("null")) {
-            out.type_ = Json::Type::Null;
-            return true;
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) return readNumber(out);
-        return fail("expected a value");
-    }
-
-    bool readObject(Json& out, int depth) {
-        out.type_ = Json::Type::Object;
-        ++pos_;
-        skipSpace();
-        if (pos_ < text_.size() && text_[pos_] == '}') {
-            ++pos_;
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            if (pos_ >= text_.size() || text_[pos_] != '"') return fail("expected a member name");
-            std::string name;
-            if (!readString(name)) return false;
-            skipSpace();
-            if (pos_ >= text_.size() || text_[pos_] != ':') return fail("expected ':'");
-            ++pos_;
-            skipSpace();
-            Json value;
-            if (!readValue(value, depth + 1)) return false;
-            out.members_.emplace_back(std::move(name), std::move(value));
-            skipSpace();
-            if (pos_ < text_.size() && text_[pos_] == ',') {
-                ++pos_;
-                continue;
-            }
-            if (pos_ < text_.size() && text_[pos_] == '}') {
-                ++pos_;
-                return true;
-            }
-            return fail("expected ',' or '}'");
-        }
-    }
-
-    bool readArray(Json& out, int depth) {
-        out.type_ = Json::Type::Array;
-        ++pos_;
-        skipSpace();
-        if (pos_ < text_.size() && text_[pos_] == ']') {
-            ++pos_;
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            Json value;
-            if (!readValue(value, depth + 1)) return false;
-            out.elements_.push_back(std::move(value));
-            skipSpace();
-            if (pos_ < text_.size() && text_[pos_] == ',') {
-                ++pos_;
-                continue;
-            }
-            if (pos_ < text_.size() && text_[pos_] == ']') {
-                ++pos_;
-                return true;
-            }
-            return fail("expected ',' or ']'");
-        }
-    }
-
-    static void appendUtf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
-    bool readHex4(std::uint32_t& out) {
-        if (pos_ + 4 > text_.size()) return fail("expected four hex digits");
-        const auto result = std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, out, 16);
-        if (result.ec != std::errc() || result.ptr != text_.data() + pos_ + 4) return fail("expected four hex digits");
-        pos_ += 4;
-        return true;
-    }
-
-    bool readString(std::string& out) {
-        ++pos_;  // the opening quote
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_++];
-            if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) {
-                --pos_;
-                return fail("expected no control character inside a string");
-            }
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
-            }
-            if (pos_ >= text_.size()) break;
-            const char e = text_[pos_++];
-            switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
-                case 'u': {
-                    std::uint32_t cp = 0;
-                    if (!readHex4(cp)) return false;
-                    if (cp >= 0xD800 && cp < 0xDC00 && text_.substr(pos_, 2) == "\\u") {
-                        pos_ += 2;
-                        std::uint32_t low = 0;
-                        if (!readHex4(low)) return false;
-                        if (low >= 0xDC00 && low < 0xE000) cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    }
-                    appendUtf8(out, cp);
-                    break;
-                }
-                default: --pos_; return fail("expected an escape (\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u)");
-            }
-        }
-        return fail("expected the closing quote of a string");
-    }
-
-    bool readNumber(Json& out) {
-        const std::size_t start = pos_;
-        if (text_[pos_] == '-') ++pos_;
-        auto digits = [&] {
-            const std::size_t from = pos_;
-            while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
-            return pos_ > from;
-        };
-        if (!digits()) return fail("expected a digit");
-        if (pos_ < text_.size() && text_[pos_] == '.') {
-            ++pos_;
-            if (!digits()) return fail("expected a digit after '.'");
-        }
-        if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
-            ++pos_;
-            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-            if (!digits()) return fail("expected a digit in the exponent");
-        }
-        double value = 0;
-        const auto result = std::from_chars(text_.data() + start, text_.data() + pos_, value);
-        if (result.ec != std::errc()) {
-            pos_ = start;
-            return fail("expected a number in range");
-        }
-        out.type_ = Json::Type::Number;
-        out.number_ = value;
-        return true;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    std::string error_;
-};
-
-bool Json::parse(std::string_view text, Json& out, std::string& error) {
-    out = Json();
-    return JsonReader(text).readDocument(out, error);
-}
-
-namespace {
-void dumpString(std::string& out, const std::string& s) {
-    out.push_back('"');
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(ch);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out.push_back(ch);
-        }
-    }
-    out.push_back('"');
-}
-
-void dumpValue(std::string& out, const Json& v) {
-    switch (v.type()) {
-        case Json::Type::Null: out += "null"; break;
-        case Json::Type::Bool: out += v.boolean() ? "true" : "false"; break;
-        case Json::Type::Number: {
-            char buf[64];
-            const auto r = std::to_chars(buf, buf + sizeof buf, v.num());
-            out.append(buf, r.ptr);
-            break;
-        }
-        case Json::Type::String: dumpString(out, v.str()); break;
-        case Json::Type::Array: {
-            out.push_back('[');
-            bool first = true;
-            for (const Json& e : v.elements()) {
-                if (!first) out.push_back(',');
-                first = false;
-                dumpValue(out, e);
-            }
-            out.push_back(']');
-            break;
-        }
-        case Json::Type::Object: {
-            out.push_back('{');
-            bool first = true;
-            for (const auto& [name, value] : v.members()) {
-                if (!first) out.push_back(',');
-                first = false;
-                dumpString(out, name);
-                out.push_back(':');
-                dumpValue(out, value);
-            }
-            out.push_back('}');
-            break;
-        }
-    }
-}
-}  // namespace
-
-std::string Json::dump() const {
-    std::string out;
-    dumpValue(out, *this);
-    return out;
-}
-
-// ---- Trace ----------------------------------------------------------------------------------
-
-std::vector<Event> parseTrace(std::string_view text, std::vector<std::string>* errors) {
-    std::vector<Event> events;
-    std::size_t lineNo = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++lineNo;
-        if (line.empty()) continue;
-        Event event;
-        std::string error;
-        if (!Json::parse(line, event.fields, error)) {
-            if (errors) errors->push_back("trace line " + std::to_string(lineNo) + ": " + error);
-            continue;
-        }
-        const Json& t = event.fields["t"];
-        const Json& f = event.fields["f"];
-        const Json& kind = event.fields["kind"];
-        if (!event.fields.isObject() || !t.isNumber() || !f.isNumber() || !kind.isString()) {
-            if (errors)
-                errors->push_back("trace line " + std::to_string(lineNo) +
-                                  ": expected an object with numbers t, f and a string kind, got " + std::string(line));
-            continue;
-        }
-        event.t = t.num();
-        event.f = f.integer();
-        event.kind = kind.str();
-        events.push_back(std::move(event));
-    }
-    return events;
-}
-
-std::vector<const Event*> Run::all(std::string_view kind) const {
-    std::vector<const Event*> found;
-    for (const Event& e : events)
-        if (e.kind == kind) found.push_back(&e);
-    return found;
-}
-
-const Event* Run::first(std::string_view kind) const {
-    for (const Event& e : events)
-        if (e.kind == kind) return &e;
-    return nullptr;
-}
-
-const Event* Run::last(std::string_view kind) const {
-    for (auto it = events.rbegin(); it != events.rend(); ++it)
-        if (it->kind == kind) return &*it;
-    return nullptr;
-}
-
-const Event* Run::find(std::string_view kind, std::string_view key, std::string_view value) const {
-    for (const Event& e : events) {
-        if (e.kind != kind) continue;
-        const Json& field = e[key];
-        if (field.isString() && field.str() == value) return &e;
-    }
-    return nullptr;
-}
-
-std::vector<std::string> Run::logLines() const {
-    std::vector<std::string> lines;
-    for (const Event& e : events)
-        if (e.kind == "log") lines.push_back(e["text"].str());
-    return lines;
-}
-
-bool Run::logged(std::string_view text) const {
-    for (const Event& e : events)
-        if (e.kind == "log" && e["text"].str().find(text) != std::string::npos) return true;
-    return false;
-}
-
-std::string Run::comparableTrace() const {
-    static constexpr std::string_view kMethodId = "\"text\":\"mID: ";
-    std::string out;
-    out.reserve(traceText.size());
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t hit = traceText.find(kMethodId, pos);
-        if (hit == std::string::npos) break;
-        std::size_t end = hit + kMethodId.size();
-        out.append(traceText, pos, end - pos);
-        if (end < traceText.size() && traceText[end] == '-') ++end;
-        while (end < traceText.size() && traceText[end] >= '0' && traceText[end] <= '9') ++end;
-        out.push_back('*');
-        pos = end;
-    }
-    out.append(traceText, pos, std::string::npos);
-    return out;
-}
-
-std::string Run::describe() const {
-    std::ostringstream out;
-    out << "exit status " << exitStatus << (timedOut ? " (timed out and killed)" : "") << "\n";
-    out << "folder: " << directory << "\n";
-    if (!stderrText.empty()) out << "stderr:\n" << stderrText << (stderrText.back() == '\n' ? "" : "\n");
-    for (const std::string& e : traceErrors) out << e << "\n";
-    // The end of the trace is where a run usually went wrong.
-    constexpr std::size_t kTail = 25;
-    const std::size_t from = events.size() > kTail ? events.size() - kTail : 0;
-    out << "trace (" << events.size() << " events" << (from ? ", the last " + std::to_string(kTail) : std::string()) << "):\n";
-    for (std::size_t i = from; i < events.size(); ++i) out << "  " << events[i].fields.dump() << "\n";
-    return out.str();
-}
-
-// ---- Scenario -------------------------------------------------------------------------------
 
 std::string pelagorBinary() { return std::string(PELAGOR_BINARY_DIR) + "/pelagor"; }
 
@@ -512,6 +68,41 @@ struct Pipe {
     }
 };
 
+// The sanitizers' own settings, which the test's runner chose for the whole suite.
+bool isSanitizerSetting(std::string_view name) {
+    return name.ends_with("SAN_OPTIONS") || name.ends_with("SAN_SYMBOLIZER_PATH");
+}
+
+// The game's environment: a fixed one of the scenario's own, nothing of the caller's but the
+// sanitizers' settings, and then what the test asked for with `env`.
+std::vector<std::string> childEnvironment(const std::string& dir, const std::map<std::string, std::string>& asked) {
+    const std::string home = dir + "/home";
+    std::map<std::string, std::string> values = {
+        {"PATH", "/usr/bin:/bin"},
+        {"HOME", home},
+        {"XDG_DATA_HOME", home + "/.local/share"},
+        {"XDG_CONFIG_HOME", home + "/.config"},
+        {"XDG_CACHE_HOME", home + "/.cache"},
+        {"TZ", "UTC"},
+        {"LANG", "C.UTF-8"},
+        {"SDL_AUDIODRIVER", "dummy"},
+    };
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos || !isSanitizerSetting(entry.substr(0, eq))) continue;
+        values[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
+    }
+    // A sanitizer build's leak checker keeps its list of used suppressions to itself, so stderr
+    // holds only what the game wrote.
+    std::string& lsan = values["LSAN_OPTIONS"];
+    lsan += lsan.empty() ? "print_suppressions=0" : ":print_suppressions=0";
+    for (const auto& [name, value] : asked) values[name] = value;
+    std::vector<std::string> strings;
+    for (const auto& [name, value] : values) strings.push_back(name + "=" + value);
+    return strings;
+}
+
 // The store schema the game's SQLite store uses.
 constexpr const char* kCreateSettings =
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
@@ -530,6 +121,8 @@ Scenario::Scenario() {
     }
     dir_ = pattern;
     store_ = dir_ + "/progress.db";
+    std::error_code ignored;
+    std::filesystem::create_directory(dir_ + "/home", ignored);
     seed_ = 1;
 }
 
@@ -622,22 +215,7 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     for (std::string& a : argvStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // The child's environment is ours, except that a sanitizer build's leak checker keeps its
-    // list of used suppressions to itself, so stderr holds only what the game wrote.
-    std::vector<std::string> envStrings;
-    bool lsanSet = false;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (env_.count(name)) continue;
-        if (entry.rfind("LSAN_OPTIONS=", 0) == 0) {
-            entry += ":print_suppressions=0";
-            lsanSet = true;
-        }
-        envStrings.push_back(std::move(entry));
-    }
-    if (!lsanSet) envStrings.push_back("LSAN_OPTIONS=print_suppressions=0");
-    for (const auto& [name, value] : env_) envStrings.push_back(name + "=" + value);
+    std::vector<std::string> envStrings = childEnvironment(dir_, env_);
     std::vector<char*> envp;
     for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -765,5 +343,6 @@ void Scenario::setStoreValue(const std::string& key, std::int64_t value) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 }
+
 
 }  // namespace scenario

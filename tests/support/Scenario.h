@@ -37,9 +37,15 @@
 // Trace events keep every field of their line. `t` is game seconds (frames / 60), `f` the
 // number of frames run when the event happened (0 before the first frame), `kind` the kind.
 //
-// Environment: PELAGOR_KEEP_SCENARIO=1 keeps the temporary folders (their path is in the
-// failure message of `Run::describe()`), PELAGOR_SCENARIO_TIMEOUT sets the seconds a run may
-// take before it is killed (default 300).
+// The game's environment is the scenario's own, not the test's: PATH=/usr/bin:/bin,
+// HOME=<folder>/home with XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME in it (.local/share,
+// .config, .cache), TZ=UTC, LANG=C.UTF-8 and SDL_AUDIODRIVER=dummy; of the caller's only the
+// sanitizers' settings (*SAN_OPTIONS, *SAN_SYMBOLIZER_PATH) are passed on. So there is no
+// DISPLAY, no SDL video driver and no PELAGOR_* setting unless the test asks with `env`.
+//
+// The test's own environment: PELAGOR_KEEP_SCENARIO=1 keeps the temporary folders (their path
+// is in the failure message of `Run::describe()`), PELAGOR_SCENARIO_TIMEOUT sets the seconds a
+// run may take before it is killed (default 300).
 
 #include <cstdint>
 #include <map>
@@ -139,7 +145,8 @@ public:
     Scenario& noSeed();
     Scenario& arg(std::string argument);             // appended to every following run
     Scenario& clearArgs();
-    // Sets an environment variable for the following runs (e.g. PELAGOR_LOG=1).
+    // Sets (or replaces) a variable of the game's environment for the following runs (e.g.
+    // PELAGOR_LOG=1).
     Scenario& env(const std::string& name, const std::string& value);
 
     // Runs the game on `script` (the text of a script file) and waits for it to end.

@@ -60,6 +60,7 @@ const HostJava& hostJava() {
         h.leaderboard = (scratchDir() / "data" / "leaderboard.tsv").string();
         h.handlersBefore = signalHandlers();
         LogCapture log;
+        const JavaStartEnvironment javaEnv;
         h.started = host::startJava(PELAGOR_TEST_ACTIVITY_JAR, h.leaderboard);
         h.startLog = log.take();
         h.handlersAfter = signalHandlers();
@@ -237,6 +238,7 @@ TEST(JavaHostClasspath, DefaultIsTheJarNextToTheExecutableElseTheInstalledOne) {
 
 void startWithoutAUsableClasspath(const std::string& classpath) {
     LogCapture log;
+    const JavaStartEnvironment javaEnv;
     const bool started = host::startJava(classpath, "");
     InterfaceJNI::BannerHide();
     const std::string answer = InterfaceJNI::submitscore("1");
@@ -271,6 +273,7 @@ void submitToAnUnreadableLeaderboard(const std::string& path) {
     LogCapture log;
     bool ok = true;
     if (::geteuid() == 0) ok = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    const JavaStartEnvironment javaEnv;
     ok = ok && host::startJava(PELAGOR_TEST_ACTIVITY_JAR, path);
     log.take();
     ok = ok && InterfaceJNI::submitscore("20") == "not kept";
@@ -297,6 +300,7 @@ TEST(JavaHostDeathTest, AnUnreadableLeaderboardIsNotReplaced) {
 
 void callWithoutTheHostsNative() {
     LogCapture log;
+    const JavaStartEnvironment javaEnv;
     bool ok = host::startJava(PELAGOR_TEST_ACTIVITY_JAR, "");
     JNIEnv* env = engine::JniHelper::getEnv();
     jclass activity = env->FindClass("com/quorvane/pelagor/AppActivity");
