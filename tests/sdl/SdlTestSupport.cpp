@@ -2,6 +2,7 @@
 
 #include "tests/sdl/SdlTestSupport.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -115,6 +116,10 @@ const std::pair<const char*, const char*> kWindowSettings[] = {
 }  // namespace
 
 void useWindowEnvironment(test_support::ScopedEnv& env, const std::string& dataHome) {
+    // SDL stays initialised from test to test. A window destroyed by an earlier test queued
+    // its last events (it loses the focus as it goes), which this test's window must not take
+    // for its own.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     env.unsetStartingWith("SDL_");
     env.unsetStartingWith("LC_");
     env.unset("WAYLAND_DISPLAY");

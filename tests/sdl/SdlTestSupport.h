@@ -37,7 +37,8 @@ const std::string& displayName();
 // SDL_* and LC_* settings; this process's display (no Wayland) on SDL's X11 driver; the dummy
 // sound driver; no vsync (Xvfb would hold every present to 60 Hz); TZ=UTC and LANG=C.UTF-8;
 // `dataHome` as HOME and as the data folder (XDG_DATA_HOME), where the window keeps
-// desktop.conf and its screenshots.
+// desktop.conf and its screenshots. It also empties SDL's event queue of what an earlier test's
+// window left in it.
 void useWindowEnvironment(test_support::ScopedEnv& env, const std::string& dataHome);
 // The same for a window game that `game` starts (its data folder is the scenario's own).
 void useWindowEnvironment(scenario::Scenario& game);
