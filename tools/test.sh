@@ -58,7 +58,7 @@ run_preset dev
 
 # The suite must pass whatever the caller's environment holds and in any order.
 step "dev: tests in an emptied environment"
-env -i PATH=/usr/bin:/bin ctest --preset dev -j "${test_jobs}"
+env -i PATH=/usr/bin:/bin "$(command -v ctest)" --preset dev -j "${test_jobs}"
 step "dev: tests with SDL's dummy drivers, a display that does not exist, in random order"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY=:4242 \
   ctest --preset dev -j "$(( test_jobs * 2 ))" --schedule-random
