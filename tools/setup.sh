@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   librsvg2-bin imagemagick lame sox libsox-fmt-mp3 espeak-ng python3-pil
   fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth xdotool openbox x11-utils
   desktop-file-utils appstream
 )
 

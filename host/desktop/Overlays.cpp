@@ -23,6 +23,8 @@ const SDL_Color kText{240, 248, 255, 255};
 const SDL_Color kFaint{150, 190, 215, 255};
 const SDL_Color kButton{23, 90, 134, 255};
 
+double nowSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
 float uiScale(const sdl::SdlRenderer& r) {
     const float s = std::min(static_cast<float>(r.frameWidth()) / 1024.0f, static_cast<float>(r.frameHeight()) / 768.0f);
     return std::max(0.5f, s);
@@ -61,6 +63,10 @@ void Overlays::showPage(std::string title, std::vector<std::string> paragraphs) 
     pageScroll_ = 0;
     page_ = true;
 }
+
+void Overlays::showToast(std::string text) { toasts_.show(std::move(text), nowSeconds()); }
+
+const std::vector<std::string>& Overlays::toasts() { return toasts_.shown(nowSeconds()); }
 
 bool Overlays::closeFront() {
     if (help_) help_ = false;
@@ -358,6 +364,7 @@ void Overlays::draw(sdl::SdlRenderer& r) {
             y += rowH;
         }
     }
+    toasts_.draw(r, font_, nowSeconds());
 }
 
 // ---- HTML to text -----------------------------------------------------------------------------

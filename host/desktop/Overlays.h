@@ -6,6 +6,7 @@
 //   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
 //     the arrow keys or the d-pad).
 //   - the help: the controls, toggled with F1.
+//   - toasts: short notes that fade by themselves and take no input (host/desktop/Toasts.h).
 // Only the front-most one takes input; it takes every press (clicks, fingers, key and pad
 // button presses) and lets releases, motion and sticks through, so nothing the game holds
 // gets stuck. The leaderboard and the page close on a click, Enter, Space, Esc or pad A/B.
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "host/JavaHost.h"
+#include "host/desktop/Toasts.h"
 
 namespace sdl {
 class SdlRenderer;
@@ -43,6 +45,11 @@ public:
     // The help's rows: a key and what it does.
     void setHelp(std::vector<std::pair<std::string, std::string>> rows) { helpRows_ = std::move(rows); }
     void toggleHelp() { help_ = !help_; }
+    // A short note shown for a moment over the game, in front of everything (Toasts.h).
+    void showToast(std::string text);
+    // The notes up now, oldest first.
+    const std::vector<std::string>& toasts();
+
     // Closes the front-most of the help, the page and the leaderboard; false when none is up.
     bool closeFront();
 
@@ -84,6 +91,7 @@ private:
     bool help_ = false;
     std::vector<std::pair<std::string, std::string>> helpRows_;
     SDL_FRect frontPanel_{0, 0, 0, 0};
+    Toasts toasts_;
 };
 
 // A leaderboard time as a player reads it: "2026-12-20T10:00:00Z" (UTC) becomes

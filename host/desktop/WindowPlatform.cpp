@@ -264,6 +264,10 @@ void WindowPlatform::enterForeground() {
     if (engine::Application* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
+void WindowPlatform::showToast(std::string text) {
+    if (overlays_) overlays_->showToast(std::move(text));
+}
+
 void WindowPlatform::toggleFullscreen() {
     if (!window_) return;
     fullscreen_ = !fullscreen_;

@@ -58,6 +58,9 @@ public:
     // The desktop services behind the activity's calls.
     void onJavaCall(const std::string& method, const std::vector<std::string>& args);
 
+    // A short note over the game for a moment (Toasts.h); nothing before open().
+    void showToast(std::string text);
+
     void toggleFullscreen();
     // Saves the last frame into the screenshot folder; the file's path, or empty (logged).
     std::string saveScreenshot();

@@ -1,0 +1,40 @@
+#pragma once
+// Short notes the window shows over the game for a moment ("aim sensitivity 1.25", "mouse aim
+// on", "screenshot saved: pelagor-….png", "pad connected: …"): at the bottom centre of the
+// frame, newest at the bottom, at most kMaxShown at once, each for kSeconds of real time and
+// then faded out. They take no input and never hide the game's own controls for long.
+//
+// Time is the caller's (seconds, any steady origin), so tests can step it.
+
+#include <string>
+#include <vector>
+
+namespace sdl {
+class SdlRenderer;
+}
+
+namespace host {
+
+class Toasts {
+public:
+    static constexpr double kSeconds = 2.5;
+    static constexpr double kFadeSeconds = 0.4;
+    static constexpr std::size_t kMaxShown = 3;
+
+    // Adds a note at `now`; the oldest goes when more than kMaxShown are up.
+    void show(std::string text, double now);
+    // The notes still up at `now`, oldest first (drops those that have run out).
+    const std::vector<std::string>& shown(double now);
+    void draw(sdl::SdlRenderer& renderer, const std::string& fontPath, double now);
+
+private:
+    struct Note {
+        std::string text;
+        double since = 0;
+    };
+    void expire(double now);
+    std::vector<Note> notes_;
+    std::vector<std::string> texts_;
+};
+
+}  // namespace host
