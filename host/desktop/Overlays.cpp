@@ -35,6 +35,8 @@ Overlays::Overlays(std::string fontPath) : font_(std::move(fontPath)) {}
 
 Overlays::Kind Overlays::front() const {
     if (help_) return Kind::Help;
+    if (settings_.isOpen()) return Kind::Settings;
+    if (quitBox_) return Kind::QuitBox;
     if (page_) return Kind::Page;
     if (leaderboard_) return Kind::Leaderboard;
     if (engine::isMessageBoxShowing()) return Kind::MessageBox;
@@ -48,6 +50,8 @@ bool Overlays::isShowing(Kind kind) const {
         case Kind::Leaderboard: return leaderboard_;
         case Kind::Page: return page_;
         case Kind::Help: return help_;
+        case Kind::Settings: return settings_.isOpen();
+        case Kind::QuitBox: return quitBox_;
     }
     return false;
 }
@@ -70,6 +74,8 @@ const std::vector<std::string>& Overlays::toasts() { return toasts_.shown(nowSec
 
 bool Overlays::closeFront() {
     if (help_) help_ = false;
+    else if (settings_.isOpen()) settings_.close();
+    else if (quitBox_) quitBox_ = false;
     else if (page_) page_ = false;
     else if (leaderboard_) leaderboard_ = false;
     else return false;
@@ -103,7 +109,13 @@ bool Overlays::dismissKey(const SDL_Event& e) const {
 
 bool Overlays::handle(const SDL_Event& e) {
     const Kind kind = front();
-    if (kind == Kind::None || !isPress(e)) return false;
+    if (kind == Kind::Settings) {
+        const SettingsPanel::PointMapper identity = [](float x, float y) { return SDL_FPoint{x, y}; };
+        return settings_.handle(e, toFrame_ ? toFrame_ : identity);
+    }
+    if (kind == Kind::None) return handleUncovered(e);
+    if (!isPress(e)) return false;
+    if (kind == Kind::QuitBox) return handleQuitBox(e);
     if (kind == Kind::Page) {
         int step = 0;
         if (e.type == SDL_MOUSEWHEEL) step = e.wheel.y > 0 ? -3 : e.wheel.y < 0 ? 3 : 0;
@@ -259,6 +271,10 @@ void Overlays::drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::str
 
 void Overlays::draw(sdl::SdlRenderer& r) {
     frontPanel_ = SDL_FRect{0, 0, 0, 0};
+    if (front() == Kind::None) {
+        drawGear(r);
+        drawHint(r);
+    }
     const float s = uiScale(r);
     const float body = 24 * s;
     const float lineH = r.measure(font_, body, "Ag").y;
@@ -339,6 +355,10 @@ void Overlays::draw(sdl::SdlRenderer& r) {
             r.drawTextAt(font_, 18 * s, more, kFaint, p.box.x + margin, p.ok.y + p.ok.h - r.measure(font_, 18 * s, more).y);
         }
     }
+
+    drawQuitBox(r);
+    settings_.draw(r, font_);
+    if (settings_.isOpen()) frontPanel_ = settings_.panel();
 
     if (help_) {
         const float small = 22 * s;

@@ -6,7 +6,13 @@
 //   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
 //     the arrow keys or the d-pad).
 //   - the help: the controls, toggled with F1.
+//   - the settings panel (host/desktop/SettingsPanel.h), opened by the gear or F2.
+//   - "Quit Pelagor?": Quit / Cancel (a click on either, Enter for the highlighted one, Left and
+//     Right to move it, Y or N, pad A or B; Esc cancels).
 //   - toasts: short notes that fade by themselves and take no input (host/desktop/Toasts.h).
+//   - the first-run hint: one line at the top ("F1: controls ..."), gone after a while, on a
+//     click on it or with F1; it takes no other input.
+//   - the gear: a button over the main menu's bottom-right corner that opens the settings.
 // Only the front-most one takes input; it takes every press (clicks, fingers, key and pad
 // button presses) and lets releases, motion and sticks through, so nothing the game holds
 // gets stuck. The leaderboard and the page close on a click, Enter, Space, Esc or pad A/B.
@@ -16,11 +22,13 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/JavaHost.h"
+#include "host/desktop/SettingsPanel.h"
 #include "host/desktop/Toasts.h"
 
 namespace sdl {
@@ -31,7 +39,7 @@ namespace host {
 
 class Overlays {
 public:
-    enum class Kind { None, MessageBox, Leaderboard, Page, Help };
+    enum class Kind { None, MessageBox, Leaderboard, Page, Help, Settings, QuitBox };
 
     // `fontPath`: the TrueType font the overlays are set in.
     explicit Overlays(std::string fontPath);
@@ -45,6 +53,30 @@ public:
     // The help's rows: a key and what it does.
     void setHelp(std::vector<std::pair<std::string, std::string>> rows) { helpRows_ = std::move(rows); }
     void toggleHelp() { help_ = !help_; }
+    // Window coordinates (SDL's event coordinates) to frame pixels, for clicks on panels.
+    void setPointMapper(SettingsPanel::PointMapper toFrame) { toFrame_ = std::move(toFrame); }
+
+    SettingsPanel& settings() { return settings_; }
+    // What the gear does (the window opens the panel with its settings).
+    void setGearAction(std::function<void()> action) { gearAction_ = std::move(action); }
+    // The gear is drawn and takes clicks only while this is true (the main menu, nothing over it).
+    void setGearShown(bool shown) { gearShown_ = shown; }
+    bool gearShown() const { return gearShown_ && front() == Kind::None; }
+    // The gear's box as last drawn, in frame pixels.
+    SDL_FRect gearBox() const { return gear_; }
+
+    // "Quit Pelagor?"; `onQuit` runs when the player says Quit.
+    void askQuit(std::function<void()> onQuit);
+    // Quit (0) or Cancel (1) highlighted.
+    int quitChoice() const { return quitChoice_; }
+    SDL_FRect quitButton(int which) const { return quitButtons_[which == 0 ? 0 : 1]; }
+
+    // The first-run hint, shown for `seconds` of real time or until dismissed.
+    void showHint(std::string text, double seconds);
+    bool hintShown();
+    void dismissHint() { hintUntil_ = 0; }
+    SDL_FRect hintBox() const { return hintBox_; }
+
     // A short note shown for a moment over the game, in front of everything (Toasts.h).
     void showToast(std::string text);
     // The notes up now, oldest first.
@@ -79,6 +111,14 @@ private:
     std::string fitted(sdl::SdlRenderer& r, const std::string& text, float size, float width) const;
     bool isPress(const SDL_Event& e) const;
     bool dismissKey(const SDL_Event& e) const;
+    // The press's place in frame pixels, when it is a click or a finger.
+    bool pressPoint(const SDL_Event& e, SDL_FPoint& out) const;
+    bool handleQuitBox(const SDL_Event& e);
+    // Over the game with nothing in front: the hint and the gear take clicks on themselves.
+    bool handleUncovered(const SDL_Event& e);
+    void drawQuitBox(sdl::SdlRenderer& r);
+    void drawHint(sdl::SdlRenderer& r);
+    void drawGear(sdl::SdlRenderer& r);
 
     std::string font_;
     bool leaderboard_ = false;
@@ -92,6 +132,18 @@ private:
     std::vector<std::pair<std::string, std::string>> helpRows_;
     SDL_FRect frontPanel_{0, 0, 0, 0};
     Toasts toasts_;
+    SettingsPanel settings_;
+    SettingsPanel::PointMapper toFrame_;
+    std::function<void()> gearAction_;
+    bool gearShown_ = false;
+    SDL_FRect gear_{0, 0, 0, 0};
+    bool quitBox_ = false;
+    int quitChoice_ = 0;
+    std::function<void()> onQuit_;
+    SDL_FRect quitButtons_[2]{};
+    std::string hint_;
+    double hintUntil_ = 0;
+    SDL_FRect hintBox_{0, 0, 0, 0};
 };
 
 // A leaderboard time as a player reads it: "2026-12-20T10:00:00Z" (UTC) becomes

@@ -1,5 +1,6 @@
 // The desktop window. What it does is in WindowPlatform.h. Sections: start and stop, events,
-// frames, desktop services, settings.
+// frames, desktop services, settings. The window's size, place and full screen:
+// WindowGeometry.cpp.
 
 #include "host/desktop/WindowPlatform.h"
 
@@ -21,6 +22,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Scene.h"
 #include "host/JavaHost.h"
 #include "host/Paths.h"
 #include "host/SafeFile.h"
@@ -55,19 +57,37 @@ std::vector<std::pair<std::string, std::string>> WindowPlatform::controls() {
         {"Click / touch", "press buttons, choose a gun, fire, reload"},
         {"Arrows / WASD", "aim (tilt)"},
         {"Pad stick / d-pad", "aim (tilt)"},
-        {"M", "mouse aim on/off: left fires, right reloads"},
+        {"M", "mouse aim on/off (in a hunt: left fires, right reloads)"},
         {"C / pad L3", "recentre the stick"},
         {"+ / -", "aim sensitivity"},
         {"Space / pad A", "fire (elsewhere: play, next)"},
         {"Enter", "play, next, restart, top gun, OK"},
-        {"1 - 4", "choose a gun"},
+        {"1 - 4", "choose a gun (scrolls to it)"},
+        {"Wheel / Up, Down / PgUp, PgDn", "scroll the guns"},
         {"R / pad X", "reload"},
         {"P / pad Start", "pause / play"},
         {"Esc / Backspace / pad B", "back"},
-        {"F1", "this help"},
+        {"Esc on the main menu", "quit (asks first); or close the window"},
+        {"F2 / gear / pad Back", "settings"},
         {"F11", "full screen"},
         {"F12", "screenshot"},
+        {"F1, Esc or a click", "close this help"},
     };
+}
+
+const char* WindowPlatform::hintText() { return "F1: controls   F2: settings   Esc: quit"; }
+
+std::string WindowPlatform::runningScreen() {
+    const engine::Scene* scene = engine::Director::getInstance()->runningScene();
+    if (!scene || dynamic_cast<const engine::TransitionMoveInL*>(scene)) return {};
+    const engine::Node* screen = scene->screen();
+    return screen ? screen->typeName() : std::string();
+}
+
+bool WindowPlatform::mouseAimAllowed() const {
+    if (!overlays_ || overlays_->front() != Overlays::Kind::None || background_) return false;
+    const std::string screen = runningScreen();
+    return (screen == "Screen1" || screen == "Screen22") && !engine::Director::getInstance()->isPaused();
 }
 
 // ---- Start and stop ---------------------------------------------------------------------------
@@ -77,27 +97,40 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Pelagor");
+    // Without a display SDL falls back to drivers that draw nowhere (and the Wayland client
+    // library prints its own complaint first): say so before trying. Those drivers only when
+    // asked for by name (SDL_VIDEODRIVER).
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(asked && *asked) && !(x11 && *x11) && !(wayland && *wayland)) {
+        error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless";
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError() + " (without a display, run with --headless)";
         return false;
     }
     sdlStarted_ = true;
-    // Without a display SDL falls back to drivers that draw nowhere; a window nobody can see
-    // would run until killed. Those drivers only when asked for by name (SDL_VIDEODRIVER).
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
         error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless";
         close();
         return false;
     }
 
+    const std::string data = userDataDir();
+    if (!data.empty()) {
+        settingsPath_ = (std::filesystem::path(data) / "desktop.conf").string();
+        screenshotDir_ = (std::filesystem::path(data) / "screenshots").string();
+    }
+    settings_ = DesktopSettings{};
+    const bool firstRun = settingsPath_.empty() || !loadDesktopSettings(settingsPath_, settings_) || !settings_.hintSeen;
+
     const int w = options.windowWidth, h = options.windowHeight;
-    fullscreen_ = options.fullscreen;
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("Pelagor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!window_) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+    designW_ = w;
+    designH_ = h;
+    if (!createWindow(options, error)) {
         close();
         return false;
     }
@@ -108,10 +141,11 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
         close();
         return false;
     }
-    // HiDPI: the window is sized in points; make its drawable exactly w x h pixels.
-    windowedW_ = w;
-    windowedH_ = h;
-    if (!fullscreen_) {
+    // HiDPI: the window is sized in points; at the asked size make its drawable exactly w x h
+    // pixels.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww == w && wh == h) {
         int dw = 0, dh = 0;
         SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &dw, &dh);
         if (dw > 0 && dh > 0 && (dw != w || dh != h)) {
@@ -120,6 +154,7 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
             SDL_SetWindowSize(window_, windowedW_, windowedH_);
         }
     }
+    if (options.fullscreen || settings_.fullscreen) enterFullscreen();
     vsyncPaces_ = renderer_->vsync();
     setWindowIcon();
 
@@ -133,12 +168,20 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
             SDL_GetWindowSize(window_, &ww, &wh);
             return SDL_FPoint{static_cast<float>(ww), static_cast<float>(wh)};
         });
+    input_->setSensitivity(settings_.sensitivityX, settings_.sensitivityY);
+    input_->setInvert(settings_.invertX, settings_.invertY);
+    input_->setMouseAim(settings_.mouseAim);
     overlays_ = std::make_unique<Overlays>(engine::resourcePath(kFontName));
     overlays_->setHelp(controls());
+    overlays_->setPointMapper([this](float x, float y) { return windowToFrame(x, y); });
+    overlays_->setGearAction([this] { openSettings(); });
+    overlays_->settings().setOnChange([this](const DesktopSettings& changed) { applySettings(changed); });
+    input_->setNotifier([this](const std::string& text) { showToast(text); });
     renderer_->setOverlayHook([this](sdl::SdlRenderer& r) {
         if (overlays_) overlays_->draw(r);
     });
     audio_ = std::make_shared<sdl::SdlAudio>();
+    audio_->setVolumes(static_cast<float>(settings_.musicVolume) / 100.0f, static_cast<float>(settings_.effectsVolume) / 100.0f);
 
     engine::PlatformBackends backends;
     backends.images = sdl::createImageDecoder();
@@ -148,12 +191,11 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     engine::installPlatform(backends);
     setJavaCallHandler([this](const std::string& method, const std::vector<std::string>& args) { onJavaCall(method, args); });
 
-    const std::string data = userDataDir();
-    if (!data.empty()) {
-        settingsPath_ = (std::filesystem::path(data) / "desktop.conf").string();
-        screenshotDir_ = (std::filesystem::path(data) / "screenshots").string();
+    if (firstRun) {
+        overlays_->showHint(hintText(), 12.0);
+        settings_.hintSeen = true;
+        saveSettings();
     }
-    loadSettings();
     engine::logLine("window: %dx%d%s, %s renderer, vsync %s; F1 shows the controls", w, h, fullscreen_ ? " full screen" : "",
                     renderer_->driverName(), renderer_->vsync() ? "on" : "off");
     return true;
@@ -177,6 +219,19 @@ void WindowPlatform::setWindowIcon() {
 
 void WindowPlatform::close() {
     if (!sdlStarted_) return;
+    if (window_) {
+        rememberWindowed();
+        settings_.fullscreen = fullscreen_;
+        if (windowedKnown_) {
+            settings_.windowWidth = windowedW_;
+            settings_.windowHeight = windowedH_;
+            settings_.windowX = windowedX_;
+            settings_.windowY = windowedY_;
+            settings_.frameWidth = designW_;
+            settings_.frameHeight = designH_;
+        }
+        saveSettings();
+    }
     setJavaCallHandler({});
     input_.reset();
     if (renderer_) renderer_->shutdown();
@@ -196,11 +251,28 @@ void WindowPlatform::close() {
 
 // ---- Events -----------------------------------------------------------------------------------
 
+// What the present screen and overlays allow: the gear over the main menu, mouse aim in a
+// running hunt.
+void WindowPlatform::updateModes() {
+    if (!overlays_ || !input_) return;
+    overlays_->setGearShown(runningScreen() == "MainMenu");
+    input_->setMouseAimAllowed(mouseAimAllowed());
+    if (input_->mouseAim() != settings_.mouseAim) {  // M was pressed
+        settings_.mouseAim = input_->mouseAim();
+        overlays_->settings().sync(settings_);
+        saveSettings();
+    }
+}
+
 bool WindowPlatform::pumpEvents() {
     reapBrowser();
+    updateModes();
     if (input_) input_->beginFrame();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event);
+    while (SDL_PollEvent(&event)) {
+        handleEvent(event);
+        updateModes();  // a click that opened an overlay frees the mouse for the next one
+    }
     if (input_ && !background_) input_->endFrame();
     return !quit_;
 }
@@ -215,22 +287,59 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
                 case SDL_WINDOWEVENT_CLOSE: quit_ = true; return false;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MOVED: rememberWindowed(); break;
                 default: break;
             }
             return true;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
             if (e.key.repeat) break;
+            const Overlays::Kind front = overlays_ ? overlays_->front() : Overlays::Kind::None;
             switch (e.key.keysym.sym) {
                 case SDLK_F1:
-                    if (overlays_) overlays_->toggleHelp();
+                    if (overlays_) {
+                        overlays_->dismissHint();
+                        overlays_->toggleHelp();
+                    }
+                    return true;
+                case SDLK_F2:
+                    if (front == Overlays::Kind::Settings) overlays_->settings().close();
+                    else if (front == Overlays::Kind::None) openSettings();
+                    else break;
                     return true;
                 case SDLK_F11: toggleFullscreen(); return true;
                 case SDLK_F12: saveScreenshot(); return true;
-                case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: changeSensitivity(1); return true;
-                case SDLK_MINUS: case SDLK_KP_MINUS: changeSensitivity(-1); return true;
+                case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS:
+                    if (front == Overlays::Kind::Settings) break;
+                    changeSensitivity(1);
+                    return true;
+                case SDLK_MINUS: case SDLK_KP_MINUS:
+                    if (front == Overlays::Kind::Settings) break;
+                    changeSensitivity(-1);
+                    return true;
+                case SDLK_ESCAPE:
+                    if (front == Overlays::Kind::None && runningScreen() == "MainMenu") {
+                        overlays_->askQuit([this] { quit_ = true; });
+                        return true;
+                    }
+                    break;
                 default: break;
             }
             break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN: {
+            const Overlays::Kind front = overlays_ ? overlays_->front() : Overlays::Kind::None;
+            if (front != Overlays::Kind::None) break;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
+                openSettings();
+                return true;
+            }
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && runningScreen() == "MainMenu") {
+                overlays_->askQuit([this] { quit_ = true; });
+                return true;
+            }
+            break;
+        }
         default: break;
     }
     if (overlays_ && overlays_->handle(e)) return true;
@@ -266,19 +375,6 @@ void WindowPlatform::enterForeground() {
 
 void WindowPlatform::showToast(std::string text) {
     if (overlays_) overlays_->showToast(std::move(text));
-}
-
-void WindowPlatform::toggleFullscreen() {
-    if (!window_) return;
-    fullscreen_ = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        engine::logLine("window: cannot switch full screen: %s", SDL_GetError());
-        fullscreen_ = !fullscreen_;
-        return;
-    }
-    // Without a window manager to restore it (a bare X server, some kiosks) SDL keeps the
-    // full-screen size, and the frame would stay scaled up and cut off: size it back.
-    if (!fullscreen_) SDL_SetWindowSize(window_, windowedW_, windowedH_);
 }
 
 // ---- Frames -----------------------------------------------------------------------------------
@@ -408,6 +504,7 @@ std::string WindowPlatform::saveScreenshot() {
         return {};
     }
     engine::logLine("window: screenshot saved to %s", path.c_str());
+    showToast("Screenshot saved: " + path.filename().string());
     return path.string();
 }
 
@@ -415,39 +512,56 @@ std::string WindowPlatform::saveScreenshot() {
 
 void WindowPlatform::changeSensitivity(int steps) {
     if (!input_) return;
-    float value = input_->sensitivity();
-    for (int i = 0; i < std::abs(steps); ++i) value = steps > 0 ? value * kSensitivityStep : value / kSensitivityStep;
-    input_->setSensitivity(value);
+    float x = input_->sensitivityX(), y = input_->sensitivityY();
+    for (int i = 0; i < std::abs(steps); ++i) {
+        x = steps > 0 ? x * kSensitivityStep : x / kSensitivityStep;
+        y = steps > 0 ? y * kSensitivityStep : y / kSensitivityStep;
+    }
+    input_->setSensitivity(x, y);
+    settings_.sensitivityX = input_->sensitivityX();
+    settings_.sensitivityY = input_->sensitivityY();
     engine::logLine("input: aim sensitivity %.2f", static_cast<double>(input_->sensitivity()));
+    char text[96];
+    if (settings_.sensitivityX == settings_.sensitivityY)
+        std::snprintf(text, sizeof text, "Aim sensitivity %.2f", static_cast<double>(settings_.sensitivityX));
+    else
+        std::snprintf(text, sizeof text, "Aim sensitivity %.2f left-right, %.2f up-down", static_cast<double>(settings_.sensitivityX),
+                      static_cast<double>(settings_.sensitivityY));
+    showToast(text);
+    if (overlays_) overlays_->settings().sync(settings_);
     saveSettings();
 }
 
-void WindowPlatform::loadSettings() {
-    if (settingsPath_.empty() || !input_) return;
-    std::ifstream in(settingsPath_);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos || line.compare(0, eq, "sensitivity") != 0) continue;
-        char* end = nullptr;
-        const float value = std::strtof(line.c_str() + eq + 1, &end);
-        if (end != line.c_str() + eq + 1 && std::isfinite(value)) input_->setSensitivity(value);
+void WindowPlatform::openSettings() {
+    if (!overlays_) return;
+    settings_.fullscreen = fullscreen_;
+    overlays_->settings().open(settings_);
+}
+
+void WindowPlatform::applySettings(const DesktopSettings& changed) {
+    const DesktopSettings before = settings_;
+    settings_.sensitivityX = changed.sensitivityX;
+    settings_.sensitivityY = changed.sensitivityY;
+    settings_.invertX = changed.invertX;
+    settings_.invertY = changed.invertY;
+    settings_.mouseAim = changed.mouseAim;
+    settings_.musicVolume = changed.musicVolume;
+    settings_.effectsVolume = changed.effectsVolume;
+    if (input_) {
+        input_->setSensitivity(settings_.sensitivityX, settings_.sensitivityY);
+        input_->setInvert(settings_.invertX, settings_.invertY);
+        input_->setMouseAim(settings_.mouseAim);
     }
+    if (audio_) audio_->setVolumes(static_cast<float>(settings_.musicVolume) / 100.0f, static_cast<float>(settings_.effectsVolume) / 100.0f);
+    if (changed.fullscreen != fullscreen_) toggleFullscreen();
+    settings_.fullscreen = fullscreen_;
+    if (!(settings_ == before)) saveSettings();
 }
 
 void WindowPlatform::saveSettings() const {
-    if (settingsPath_.empty() || !input_) return;
+    if (settingsPath_.empty()) return;
     std::string error;
-    if (!makeParentDir(settingsPath_, error)) {
-        engine::logLine("window: cannot save the settings: %s", error.c_str());
-        return;
-    }
-    char value[32];
-    std::snprintf(value, sizeof value, "%.4f", static_cast<double>(input_->sensitivity()));
-    std::string text = "# Pelagor desktop settings\nsensitivity=";
-    text += value;
-    text += '\n';
-    if (!replaceFile(settingsPath_, text, error)) engine::logLine("window: cannot save the settings: %s", error.c_str());
+    if (!saveDesktopSettings(settingsPath_, settings_, error)) engine::logLine("window: cannot save the settings: %s", error.c_str());
 }
 
 }  // namespace host

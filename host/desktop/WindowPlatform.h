@@ -1,24 +1,35 @@
 #pragma once
 // The desktop window: the game on SDL2, played with mouse, keyboard, touch screen or pad.
 //
-// open(): a window of --window WxH pixels (the director's size; HiDPI displays get a window
-// whose drawable has exactly that many pixels), not resizable; --fullscreen (and F11) use the
-// desktop's full screen and show the frame scaled to fit with its aspect kept. The backends:
-// images, text, the renderer on the window, SDL_mixer sound (silent without a device), and
-// the overlays over each frame (host/Overlays.h). The Java calls "showLeaderboards" and
-// "PR_POLICY" open the leaderboard and the privacy policy (in the desktop's browser through
-// xdg-open, or as text when there is none).
+// open(): the director's size is --window WxH for the whole run; the desktop window around it
+// is resizable and maximisable, and the frame is scaled into it with its aspect kept
+// (letterboxed). It opens at the size it had last time (desktop.conf), else at --window,
+// scaled down when that does not fit the display's usable area (with room for a title bar),
+// where it was last time when that is still on a display, else centred. --fullscreen (or
+// full screen remembered, or F11) covers the display: the desktop's full screen where a window
+// manager runs, else a borderless window over the whole display (a bare X server honours no
+// full-screen request). HiDPI displays get a window whose drawable has the asked pixels.
+// The backends: images, text, the renderer on the window, SDL_mixer sound (silent without a
+// device; the volumes of the settings scale it), and the overlays over each frame
+// (host/desktop/Overlays.h). The Java calls "showLeaderboards" and "PR_POLICY" open the
+// leaderboard and the privacy policy (in the desktop's browser through xdg-open, or as text
+// when there is none).
 //
 // Frames: vsync where the display honours it, otherwise a sleep to the director's animation
 // interval; the frame time is measured, and a frame after a stall (over 0.25 s) counts as one
 // interval. Focus lost or minimised calls the application's background hook; back, its
 // foreground hook.
 //
-// Window keys: F1 help, F11 full screen, F12 screenshot into <data dir>/screenshots,
-// +/- aim sensitivity (kept in <data dir>/desktop.conf). Game input: platform/sdl/SdlInput.h.
+// Window keys: F1 help, F2 (or the gear over the main menu, or pad Back) settings, F11 full
+// screen, F12 screenshot into <data dir>/screenshots, +/- aim sensitivity; Esc (pad B) on the
+// main menu asks "Quit Pelagor?". Mouse aim takes effect only while a hunt runs unpaused with
+// no overlay up. The first launch shows a hint ("F1: controls ..."). Settings, window size,
+// position and full screen are kept in <data dir>/desktop.conf (Settings.h). Game input:
+// platform/sdl/SdlInput.h.
 //
-// The data dir is host::userDataDir() (Paths.h). close() frees the window, the renderer and the
-// sound device; SDL itself stays initialised until the process ends.
+// The data dir is host::userDataDir() (Paths.h). close() saves the window's place, frees the
+// window, the renderer and the sound device; SDL itself stays initialised until the process
+// ends.
 
 #include <SDL.h>
 #include <sys/types.h>
@@ -31,6 +42,7 @@
 
 #include "host/HostPlatform.h"
 #include "host/desktop/Overlays.h"
+#include "host/desktop/Settings.h"
 
 namespace sdl {
 class SdlAudio;
@@ -62,9 +74,20 @@ public:
     void showToast(std::string text);
 
     void toggleFullscreen();
+    bool isFullscreen() const { return fullscreen_; }
+    // Full screen as a borderless window over the display (no window manager to honour it).
+    bool coversDisplay() const { return coverFallback_; }
     // Saves the last frame into the screenshot folder; the file's path, or empty (logged).
     std::string saveScreenshot();
-    void changeSensitivity(int steps);  // each step ×1.25 (or ÷), saved at once
+    void changeSensitivity(int steps);  // each step ×1.25 (or ÷) on both axes, saved at once
+    // Applies settings as the panel changed them (input, full screen, volumes) and saves them.
+    void applySettings(const DesktopSettings& settings);
+    const DesktopSettings& settings() const { return settings_; }
+    void openSettings();
+    // The running screen's class name ("MainMenu", "Screen1", ...); empty during a transition.
+    static std::string runningScreen();
+    // Whether a chosen mouse aim takes effect now: a hunt runs, unpaused, nothing over it.
+    bool mouseAimAllowed() const;
 
     SDL_Window* window() const { return window_; }
     sdl::SdlRenderer* renderer() const { return renderer_.get(); }
@@ -76,6 +99,13 @@ public:
     const std::string& screenshotDir() const { return screenshotDir_; }
     // The help's rows (README and F1).
     static std::vector<std::pair<std::string, std::string>> controls();
+    // The first-run hint.
+    static const char* hintText();
+
+    // Where a window of w x h (screen units) goes on a display whose usable area is `usable`,
+    // leaving `frame` for the window manager's borders: the size itself when it fits, else
+    // scaled down with its aspect kept.
+    static SDL_Point fitWindowSize(int w, int h, SDL_Rect usable, SDL_Point frame);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -83,8 +113,14 @@ private:
     void enterForeground();
     SDL_FPoint windowToFrame(float x, float y) const;
     void setWindowIcon();
-    void loadSettings();
     void saveSettings() const;
+    void updateModes();
+    // Geometry (WindowGeometry.cpp).
+    bool createWindow(const HostOptions& options, std::string& error);
+    bool windowManagerRuns() const;
+    void enterFullscreen();
+    void leaveFullscreen();
+    void rememberWindowed();
     void openPolicy();
     void showPolicyText();
     void reapBrowser();
@@ -97,7 +133,12 @@ private:
     std::unique_ptr<Overlays> overlays_;
     bool background_ = false;
     bool fullscreen_ = false;
+    bool coverFallback_ = false;  // full screen made by covering the display
     int windowedW_ = 0, windowedH_ = 0;  // the window's size out of full screen, in SDL's units
+    int windowedX_ = 0, windowedY_ = 0;
+    bool windowedKnown_ = false;
+    int designW_ = 0, designH_ = 0;  // --window
+    DesktopSettings settings_;
     bool quit_ = false;
     std::string settingsPath_, screenshotDir_;
 

@@ -100,9 +100,16 @@ void SdlAudio::playMusic(const std::string& name, const std::string& path, bool 
         engine::logLine("audio: cannot load the music '%s': %s", path.c_str(), Mix_GetError());
         return;
     }
+    Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
     if (Mix_PlayMusic(musicData_, loop ? -1 : 1) != 0) {
         engine::logLine("audio: cannot play the music '%s': %s", path.c_str(), Mix_GetError());
     }
+}
+
+void SdlAudio::setVolumes(float music, float effects) {
+    musicVolume_ = std::clamp(music, 0.0f, 1.0f);
+    effectsVolume_ = std::clamp(effects, 0.0f, 1.0f);
+    if (open_) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
 }
 
 void SdlAudio::pauseMusic() {
@@ -137,7 +144,7 @@ void SdlAudio::playEffect(const std::string& name, const std::string& path, cons
     if (!chunk) return;
     const int channel = Mix_PlayChannel(-1, chunk, params.loop ? -1 : 0);
     if (channel < 0) return;  // every channel busy: the effect is dropped
-    const float gain = std::clamp(params.gain, 0.0f, 1.0f);
+    const float gain = std::clamp(params.gain, 0.0f, 1.0f) * effectsVolume_;
     Mix_Volume(channel, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
     const float pan = std::clamp(params.pan, -1.0f, 1.0f);
     const int left = static_cast<int>(std::lround(255 * std::min(1.0f, 1.0f - pan)));

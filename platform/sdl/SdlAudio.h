@@ -35,6 +35,12 @@ public:
     void playEffect(const std::string& name, const std::string& path, const engine::EffectParams& params) override;
     void stopAllEffects() override;
 
+    // The player's volumes, 0 … 1 each (1 by default): music as a whole, and every effect's
+    // gain. What the game asks (its sound switch, each effect's gain) is unchanged.
+    void setVolumes(float music, float effects);
+    float musicVolume() const { return musicVolume_; }
+    float effectsVolume() const { return effectsVolume_; }
+
     bool isSilent() const { return !open_; }
     Music musicState() const { return music_; }
     const std::string& musicName() const { return musicName_; }
@@ -49,6 +55,7 @@ private:
     bool open_ = false;
     bool ownsAudioSubsystem_ = false;
     Music music_ = Music::None;
+    float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     std::string musicName_;
     Mix_Music* musicData_ = nullptr;
     std::map<std::string, Mix_Chunk*> chunks_;

@@ -46,8 +46,9 @@ struct Found {
     std::size_t rank = 0;
 };
 
-// Walks in draw order, so a later match is in front of an earlier one.
-void search(const engine::Node* node, const std::vector<std::string>& files, engine::Size window, Found& best) {
+// Walks in draw order, so a later match is in front of an earlier one. With `inWindowOnly`,
+// only sprites whose centre lies inside the window count.
+void search(const engine::Node* node, const std::vector<std::string>& files, engine::Size window, bool inWindowOnly, Found& best) {
     if (!node->isVisible()) return;
     if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
         const auto it = std::find(files.begin(), files.end(), sprite->file());
@@ -56,24 +57,43 @@ void search(const engine::Node* node, const std::vector<std::string>& files, eng
             const engine::Size size = sprite->contentSize();
             const engine::Vec2 centre = sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
             const bool inWindow = centre.x >= 0 && centre.y >= 0 && centre.x <= window.width && centre.y <= window.height;
-            if (inWindow && (!best.sprite || rank <= best.rank)) best = Found{sprite, rank};
+            if ((inWindow || !inWindowOnly) && (!best.sprite || rank <= best.rank)) best = Found{sprite, rank};
         }
     }
-    for (const engine::Node* child : node->children()) search(child, files, window, best);
+    for (const engine::Node* child : node->children()) search(child, files, window, inWindowOnly, best);
 }
+
+const engine::Sprite* findSprite(const std::vector<std::string>& files, bool inWindowOnly) {
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Scene* scene = director->runningScene();
+    if (!scene) return nullptr;
+    Found best;
+    search(scene, files, director->winSize(), inWindowOnly, best);
+    return best.sprite;
+}
+
+engine::Vec2 worldCentre(const engine::Sprite* sprite) {
+    const engine::Size size = sprite->contentSize();
+    return sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+}
+
+const std::vector<std::string>& gunPictures() {
+    static const std::vector<std::string> all{"Shop_1_1-ipad.png", "Shop_1_2-ipad.png", "Shop_1_3-ipad.png", "Shop_1_4-ipad.png"};
+    return all;
+}
+
+// Frames a chosen gun may take to come into view (two scroll steps take under 4 s).
+constexpr int kGunChoiceFrames = 600;
+// A stick pushed this far scrolls the column once; it scrolls again after coming back.
+constexpr float kStickScroll = 0.6f;
+constexpr float kStickRest = 0.3f;
 
 }  // namespace
 
 std::optional<engine::Vec2> findControl(const std::vector<std::string>& files) {
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Scene* scene = director->runningScene();
-    if (!scene) return std::nullopt;
-    Found best;
-    search(scene, files, director->winSize(), best);
-    if (!best.sprite) return std::nullopt;
-    const engine::Size size = best.sprite->contentSize();
-    const engine::Vec2 centre = best.sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    return director->convertToUI(centre);
+    const engine::Sprite* sprite = findSprite(files, true);
+    if (!sprite) return std::nullopt;
+    return engine::Director::getInstance()->convertToUI(worldCentre(sprite));
 }
 
 // ---- Set-up -----------------------------------------------------------------------------------
@@ -85,18 +105,46 @@ SdlInput::SdlInput(PointMapper mapPoint, WindowSize windowSize) : mapPoint_(std:
 SdlInput::~SdlInput() {
     for (auto& [id, pad] : pads_)
         if (pad.controller) SDL_GameControllerClose(pad.controller);
-    if (mouseAim_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (relativeMode_) SDL_SetRelativeMouseMode(SDL_FALSE);
 }
 
-void SdlInput::setSensitivity(float value) { sensitivity_ = std::clamp(value, kMinSensitivity, kMaxSensitivity); }
+void SdlInput::setSensitivity(float x, float y) {
+    sensitivityX_ = std::clamp(x, kMinSensitivity, kMaxSensitivity);
+    sensitivityY_ = std::clamp(y, kMinSensitivity, kMaxSensitivity);
+}
+
+void SdlInput::setInvert(bool x, bool y) {
+    invertX_ = x;
+    invertY_ = y;
+}
+
+void SdlInput::note(const std::string& text) {
+    if (notify_) notify_(text);
+}
 
 void SdlInput::setMouseAim(bool on) {
     if (on == mouseAim_) return;
     mouseAim_ = on;
     mouseDx_ = mouseDy_ = 0;
-    if (on && mouseDown_) releaseAll();
-    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    applyRelativeMode();
     engine::logLine("input: mouse aim %s", on ? "on (left button fires, right button reloads)" : "off");
+    note(on ? "Mouse aim on: in a hunt the mouse aims, left fires, right reloads" : "Mouse aim off");
+}
+
+void SdlInput::setMouseAimAllowed(bool allowed) {
+    if (allowed == mouseAimAllowed_) return;
+    mouseAimAllowed_ = allowed;
+    applyRelativeMode();
+}
+
+// Relative mode (hidden cursor, motion only) exactly while mouse aim is in effect.
+void SdlInput::applyRelativeMode() {
+    const bool want = mouseAimActive();
+    if (want == relativeMode_) return;
+    if (want && mouseDown_) releaseAll();  // a held click is not carried into aiming
+    mouseDx_ = mouseDy_ = 0;
+    SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+    relativeMode_ = want;
 }
 
 void SdlInput::recentre() {
@@ -113,6 +161,8 @@ void SdlInput::beginFrame() {
     for (const PendingEnd& end : tapEnds_) events->queueTouches(engine::TouchPhase::Ended, {{end.id, end.view}});
     tapEnds_.clear();
     mouseDx_ = mouseDy_ = 0;
+    if (dragCooldown_ > 0) --dragCooldown_;
+    stepGunChoice();
 }
 
 engine::Vec2 SdlInput::rawStick() const {
@@ -149,17 +199,17 @@ engine::Vec2 SdlInput::tilt() const {
     ky = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
     const engine::Vec2 s = stick();
     // Stick y grows downwards; tilt y grows upwards like the game's.
-    float x = std::clamp(kx + s.x, -1.0f, 1.0f) * kFullTilt * sensitivity_;
-    float y = std::clamp(ky - s.y, -1.0f, 1.0f) * kFullTilt * sensitivity_;
-    if (mouseAim_ && (mouseDx_ != 0 || mouseDy_ != 0)) {
+    float x = std::clamp(kx + s.x, -1.0f, 1.0f) * kFullTilt * sensitivityX_;
+    float y = std::clamp(ky - s.y, -1.0f, 1.0f) * kFullTilt * sensitivityY_;
+    if (mouseAimActive() && (mouseDx_ != 0 || mouseDy_ != 0)) {
         // The game moves the aim by reading × 30 × (window / design size) pixels a frame.
         const engine::Size win = engine::Director::getInstance()->winSize();
         const float perX = 30.0f * (win.width > 0 ? win.width / 1024.0f : 1.0f);
         const float perY = 30.0f * (win.height > 0 ? win.height / 768.0f : 1.0f);
-        x += mouseDx_ * sensitivity_ / perX;
-        y -= mouseDy_ * sensitivity_ / perY;
+        x += mouseDx_ * sensitivityX_ / perX;
+        y -= mouseDy_ * sensitivityY_ / perY;
     }
-    return engine::Vec2(x, y);
+    return engine::Vec2(invertX_ ? -x : x, invertY_ ? -y : y);
 }
 
 void SdlInput::endFrame() {
@@ -197,6 +247,60 @@ bool SdlInput::press(Control control) {
     return true;
 }
 
+// ---- The gun column ---------------------------------------------------------------------------
+
+bool SdlInput::scrollGunColumn(int direction) {
+    if (direction == 0 || !findSprite(gunPictures(), true)) return false;
+    // Beside the pictures (a touch on one would choose it), at the height of the window's
+    // middle; up (+1) or down by a short stroke, ended in the next frame like a tap.
+    const engine::Size win = engine::Director::getInstance()->winSize();
+    const float x = win.width * 60.0f / 1024.0f;
+    const float y = win.height / 2;
+    const float stroke = 40.0f * win.height / 768.0f * (direction > 0 ? 1.0f : -1.0f);
+    const engine::Vec2 from(x, win.height - y), to(x, win.height - (y + stroke));
+    const int id = nextKeyId_;
+    nextKeyId_ = nextKeyId_ >= kKeyIds + 999 ? kKeyIds : nextKeyId_ + 1;
+    engine::EventDispatcher* events = engine::Director::getInstance()->eventDispatcher();
+    events->queueTouches(engine::TouchPhase::Began, {{id, from}});
+    events->queueTouches(engine::TouchPhase::Moved, {{id, to}});
+    tapEnds_.push_back({id, to});
+    return true;
+}
+
+void SdlInput::chooseGun(int gun) {
+    if (gun < 1 || gun > 4) return;
+    pendingGun_ = gun;
+    pendingFrames_ = 0;
+    stepGunChoice();
+}
+
+void SdlInput::stepGunChoice() {
+    if (pendingGun_ == 0) return;
+    if (++pendingFrames_ > kGunChoiceFrames) {
+        pendingGun_ = 0;
+        return;
+    }
+    const std::vector<std::string>& all = gunPictures();
+    const engine::Sprite* gun = findSprite({all[static_cast<std::size_t>(pendingGun_ - 1)]}, false);
+    if (!gun) {  // not on this screen (or the screen changed)
+        pendingGun_ = 0;
+        return;
+    }
+    // The column takes touches only at rest.
+    for (const std::string& picture : all)
+        if (const engine::Sprite* s = findSprite({picture}, false); s && s->numberOfRunningActions() > 0) return;
+    if (dragCooldown_ > 0) return;
+    const engine::Vec2 centre = worldCentre(gun);
+    const engine::Size win = engine::Director::getInstance()->winSize();
+    if (centre.x >= 0 && centre.y >= 0 && centre.x <= win.width && centre.y <= win.height) {
+        tap(engine::Director::getInstance()->convertToUI(centre));
+        pendingGun_ = 0;
+        return;
+    }
+    scrollGunColumn(centre.y < 0 ? 1 : -1);
+    dragCooldown_ = 6;  // the column starts moving in the frame that takes the drag
+}
+
 bool SdlInput::handle(const SDL_Event& e) {
     engine::EventDispatcher* events = engine::Director::getInstance()->eventDispatcher();
     switch (e.type) {
@@ -204,7 +308,7 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) return false;  // made from a finger
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            if (mouseAim_) {
+            if (mouseAimActive()) {
                 if (down && e.button.button == SDL_BUTTON_LEFT) press(Control::Fire);
                 if (down && e.button.button == SDL_BUTTON_RIGHT) press(Control::Reload);
                 return true;
@@ -224,7 +328,7 @@ bool SdlInput::handle(const SDL_Event& e) {
         }
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
-            if (mouseAim_) {
+            if (mouseAimActive()) {
                 // Relative motion in window coordinates; the mapping's scale turns it into view pixels.
                 const engine::Vec2 o = mapPoint_(0, 0);
                 const engine::Vec2 p = mapPoint_(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
@@ -266,6 +370,13 @@ bool SdlInput::handle(const SDL_Event& e) {
             }
             return true;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+            int y = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            // The wheel turned towards the player (down) brings later guns into view.
+            return y != 0 && scrollGunColumn(y < 0 ? 1 : -1);
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: return handleKey(e.key, e.type == SDL_KEYDOWN);
         case SDL_CONTROLLERDEVICEADDED: addController(e.cdevice.which); return true;
@@ -273,9 +384,15 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLERAXISMOTION: {
             Pad& pad = pads_[e.caxis.which];
             const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad.x = v;
-            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad.y = v;
-            else return false;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                pad.x = v;
+            } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                pad.y = v;
+                if (std::fabs(v) < kStickRest) stickScrolled_ = false;
+                else if (std::fabs(v) > kStickScroll && !stickScrolled_) stickScrolled_ = scrollGunColumn(v > 0 ? 1 : -1);
+            } else {
+                return false;
+            }
             return true;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -285,9 +402,22 @@ bool SdlInput::handle(const SDL_Event& e) {
 }
 
 bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down) {
+    const bool pressed = down && !key.repeat;
     switch (key.keysym.sym) {
-        case SDLK_UP: case SDLK_w: keyUp_ = down; return true;
-        case SDLK_DOWN: case SDLK_s: keyDown_ = down; return true;
+        case SDLK_UP: case SDLK_w:
+            keyUp_ = down;
+            if (pressed && key.keysym.sym == SDLK_UP) scrollGunColumn(-1);
+            return true;
+        case SDLK_DOWN: case SDLK_s:
+            keyDown_ = down;
+            if (pressed && key.keysym.sym == SDLK_DOWN) scrollGunColumn(1);
+            return true;
+        case SDLK_PAGEUP:
+            if (pressed) scrollGunColumn(-1);
+            return pressed;
+        case SDLK_PAGEDOWN:
+            if (pressed) scrollGunColumn(1);
+            return pressed;
         case SDLK_LEFT: case SDLK_a: keyLeft_ = down; return true;
         case SDLK_RIGHT: case SDLK_d: keyRight_ = down; return true;
         default: break;
@@ -301,10 +431,10 @@ bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down) {
         case SDLK_r: press(Control::Reload); return true;
         case SDLK_p: press(Control::Pause); return true;
         case SDLK_ESCAPE: case SDLK_BACKSPACE: press(Control::Back); return true;
-        case SDLK_1: press(Control::Gun1); return true;
-        case SDLK_2: press(Control::Gun2); return true;
-        case SDLK_3: press(Control::Gun3); return true;
-        case SDLK_4: press(Control::Gun4); return true;
+        case SDLK_1: case SDLK_KP_1: chooseGun(1); return true;
+        case SDLK_2: case SDLK_KP_2: chooseGun(2); return true;
+        case SDLK_3: case SDLK_KP_3: chooseGun(3); return true;
+        case SDLK_4: case SDLK_KP_4: chooseGun(4); return true;
         case SDLK_m: setMouseAim(!mouseAim_); return true;
         case SDLK_c: recentre(); return true;
         default: return false;
@@ -314,8 +444,14 @@ bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down) {
 bool SdlInput::handlePadButton(const SDL_ControllerButtonEvent& button, bool down) {
     Pad& pad = pads_[button.which];
     switch (button.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: pad.up = down; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad.down = down; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            pad.up = down;
+            if (down) scrollGunColumn(-1);
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            pad.down = down;
+            if (down) scrollGunColumn(1);
+            return true;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad.left = down; return true;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad.right = down; return true;
         default: break;
@@ -348,6 +484,7 @@ void SdlInput::addController(int deviceIndex) {
     pad.controller = controller;
     const char* name = SDL_GameControllerName(controller);
     engine::logLine("input: game controller connected: %s", name ? name : "(unnamed)");
+    note(std::string("Pad connected: ") + (name ? name : "(unnamed)"));
 }
 
 void SdlInput::removeController(SDL_JoystickID id) {
@@ -356,6 +493,7 @@ void SdlInput::removeController(SDL_JoystickID id) {
     if (it->second.controller) SDL_GameControllerClose(it->second.controller);
     pads_.erase(it);
     engine::logLine("input: game controller disconnected");
+    note("Pad disconnected");
 }
 
 }  // namespace sdl

@@ -12,8 +12,20 @@
 //     instance id), minus its neutral point, with a dead zone;
 //   - the mouse in mouse-aim mode (relative mouse motion; the aim follows the mouse).
 // Full tilt moves the aim kFullTilt × 30 pixels a frame on a 1024-wide window, times the
-// sensitivity (kMinSensitivity … kMaxSensitivity, 1 by default). `recentre` makes the
-// stick's present position its neutral point (with the stick at rest: zero).
+// sensitivity of each axis (kMinSensitivity … kMaxSensitivity, 1 by default), with each axis
+// inverted when asked. `recentre` makes the stick's present position its neutral point (with
+// the stick at rest: zero).
+//
+// Mouse aim is a choice (M, the settings) and takes effect only while the window allows it
+// (`setMouseAimAllowed`: a hunt running, not paused, no overlay up). Only then is the mouse in
+// relative mode and do its buttons fire and reload; otherwise the cursor is free and a click
+// is a touch, so a chosen mouse aim never blocks a button.
+//
+// The gun column. Where the running screen shows the gun pictures, the wheel, Up/Down,
+// PageUp/PageDown, a pad's d-pad up/down and its stick pushed up or down scroll the column
+// with the drag a finger would make (beginning beside the pictures), so the column's own
+// rules decide (one step a drag, none while it moves). Keys 1–4 first scroll the chosen gun
+// into the window, one drag at a time while the column rests, then press it.
 //
 // Controls. Keys and pad buttons that stand for an on-screen control press it by touching
 // it: a touch begins at the centre of the front-most visible sprite that shows the control's
@@ -75,11 +87,28 @@ public:
 
     // Presses a control by touching it; false when the running screen shows none.
     bool press(Control control);
+    // One drag of the gun column: +1 brings later guns into view, −1 earlier ones. False when
+    // the running screen shows no gun column.
+    bool scrollGunColumn(int direction);
+    // Presses gun 1–4, scrolling it into view first (over the next frames) when it is outside.
+    void chooseGun(int gun);
 
-    float sensitivity() const { return sensitivity_; }
-    void setSensitivity(float value);
+    float sensitivity() const { return sensitivityX_; }  // the horizontal one
+    float sensitivityX() const { return sensitivityX_; }
+    float sensitivityY() const { return sensitivityY_; }
+    void setSensitivity(float both) { setSensitivity(both, both); }
+    void setSensitivity(float x, float y);
+    bool invertX() const { return invertX_; }
+    bool invertY() const { return invertY_; }
+    void setInvert(bool x, bool y);
+    // The choice (kept by the window's settings).
     bool mouseAim() const { return mouseAim_; }
     void setMouseAim(bool on);
+    // Whether the window lets a chosen mouse aim take effect now.
+    void setMouseAimAllowed(bool allowed);
+    bool mouseAimActive() const { return mouseAim_ && mouseAimAllowed_; }
+    // Notes for the player (mouse aim on/off, a pad connected or gone), shown by the window.
+    void setNotifier(std::function<void(const std::string&)> notify) { notify_ = std::move(notify); }
     void recentre();
     // The reading this frame would give (for the tests and the help overlay).
     engine::Vec2 tilt() const;
@@ -99,11 +128,22 @@ private:
     void tap(engine::Vec2 view);
     engine::Vec2 rawStick() const;  // the sticks' sum, −1 … 1
     engine::Vec2 stick() const;     // minus the neutral point, dead zone applied
+    void applyRelativeMode();
+    void stepGunChoice();
+    void note(const std::string& text);
 
     PointMapper mapPoint_;
     WindowSize windowSize_;
-    float sensitivity_ = 1.0f;
+    float sensitivityX_ = 1.0f, sensitivityY_ = 1.0f;
+    bool invertX_ = false, invertY_ = false;
     bool mouseAim_ = false;
+    bool mouseAimAllowed_ = false;
+    bool relativeMode_ = false;
+    std::function<void(const std::string&)> notify_;
+    int pendingGun_ = 0;          // a gun that 1–4 chose, being scrolled into view
+    int pendingFrames_ = 0;       // frames it has waited
+    int dragCooldown_ = 0;        // frames before the next drag of the column
+    bool stickScrolled_ = false;  // the stick is held past the scroll threshold
     bool mouseDown_ = false;
     engine::Vec2 mouseView_;
     float mouseDx_ = 0, mouseDy_ = 0;  // relative motion this frame, view pixels

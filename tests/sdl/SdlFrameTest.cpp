@@ -33,14 +33,14 @@ protected:
     host::WindowPlatform window;
 };
 
-TEST_F(FrameTest, TheWindowIsTheAskedSizeInPixelsAndCannotBeResized) {
+TEST_F(FrameTest, TheWindowIsTheAskedSizeInPixelsAndCanBeResized) {
     for (const auto& [w, h] : {std::pair{1280, 720}, {800, 600}}) {
         open(w, h);
         int dw = 0, dh = 0;
         SDL_GetRendererOutputSize(window.renderer()->sdlRenderer(), &dw, &dh);
         EXPECT_EQ(dw, w);
         EXPECT_EQ(dh, h);
-        EXPECT_EQ(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_RESIZABLE, 0u) << w << "x" << h;
+        EXPECT_NE(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_RESIZABLE, 0u) << w << "x" << h;
         window.close();
     }
     // Closed, the window ignores what still arrives, window keys included.

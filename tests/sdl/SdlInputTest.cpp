@@ -266,7 +266,7 @@ TEST_F(InputTest, SensitivityScalesTheTiltAndIsKeptInTheSettingsFile) {
     ASSERT_FALSE(readings.empty());
     EXPECT_THAT(readings.back(), IsAt(kTilt * 1.25f, 0));
     pushKey(SDLK_RIGHT, false);
-    EXPECT_NE(readFile(platform->settingsPath()).find("sensitivity=1.25"), std::string::npos) << platform->settingsPath();
+    EXPECT_NE(readFile(platform->settingsPath()).find("sensitivity_x=1.25"), std::string::npos) << platform->settingsPath();
 
     platform->close();
     openWindow();

@@ -5,7 +5,8 @@
 // SDL_PushEvent included) into the engine and runs one 1/60 s director frame.
 //
 // The scene shows the sea picture full screen and, at known places, the pictures of the
-// on-screen controls that keys and pad buttons press.
+// on-screen controls that keys and pad buttons press. Its layer calls itself a hunt screen
+// ("Screen1"), so the window treats it as a hunt (mouse aim takes effect there).
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,17 @@ struct SeenTouch {
     engine::TouchPhase phase;
     int id;
     engine::Vec2 view;
+};
+
+class HuntLikeLayer : public engine::Layer {
+public:
+    static HuntLikeLayer* create() {
+        auto* layer = new HuntLikeLayer();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    const char* typeName() const override { return "Screen1"; }
 };
 
 class WindowTest : public ::testing::Test {
@@ -86,7 +98,7 @@ protected:
 
     void buildScene() {
         engine::Scene* scene = engine::Scene::create();
-        layer = engine::Layer::create();
+        layer = HuntLikeLayer::create();
         scene->addChild(layer);
         engine::Sprite* sea = engine::Sprite::create("BG_Play_Are_1_1-ipad.jpg");
         sea->setPosition(512, 384);

@@ -1,0 +1,198 @@
+// The small overlays: "Quit Pelagor?", the first-run hint and the gear. What each takes and
+// shows: Overlays.h.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "host/desktop/Overlays.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace host {
+
+namespace {
+const SDL_Color kDim{0, 0, 0, 150};
+const SDL_Color kPanel{11, 34, 54, 240};
+const SDL_Color kEdge{120, 200, 255, 255};
+const SDL_Color kTitle{255, 214, 102, 255};
+const SDL_Color kText{240, 248, 255, 255};
+const SDL_Color kButton{23, 90, 134, 255};
+const SDL_Color kFocus{60, 150, 205, 255};
+constexpr float kPi = 3.14159265358979f;
+
+double nowSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
+float uiScale(const sdl::SdlRenderer& r) {
+    const float s = std::min(static_cast<float>(r.frameWidth()) / 1024.0f, static_cast<float>(r.frameHeight()) / 768.0f);
+    return std::max(0.5f, s);
+}
+
+bool inside(const SDL_FRect& r, SDL_FPoint p) { return r.w > 0 && p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h; }
+
+// A filled ring of `points` corners (radius per corner) around (cx, cy), as a triangle fan.
+void fillPolygon(SDL_Renderer* renderer, float cx, float cy, const std::vector<float>& radii, float turn, SDL_Color colour) {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    vertices.push_back(SDL_Vertex{SDL_FPoint{cx, cy}, colour, SDL_FPoint{0, 0}});
+    const std::size_t n = radii.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float a = turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+        vertices.push_back(SDL_Vertex{SDL_FPoint{cx + radii[i] * std::cos(a), cy + radii[i] * std::sin(a)}, colour, SDL_FPoint{0, 0}});
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        indices.push_back(0);
+        indices.push_back(static_cast<int>(1 + i));
+        indices.push_back(static_cast<int>(1 + (i + 1) % n));
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+}
+}  // namespace
+
+bool Overlays::pressPoint(const SDL_Event& e, SDL_FPoint& out) const {
+    float x = 0, y = 0;
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID) {
+        x = static_cast<float>(e.button.x);
+        y = static_cast<float>(e.button.y);
+    } else if (e.type == SDL_FINGERDOWN && e.tfinger.touchId != SDL_MOUSE_TOUCHID) {
+        int w = 0, h = 0;
+        if (SDL_Window* window = SDL_GetWindowFromID(e.tfinger.windowID)) SDL_GetWindowSize(window, &w, &h);
+        x = e.tfinger.x * static_cast<float>(w);
+        y = e.tfinger.y * static_cast<float>(h);
+    } else {
+        return false;
+    }
+    out = toFrame_ ? toFrame_(x, y) : SDL_FPoint{x, y};
+    return true;
+}
+
+// ---- Quit Pelagor? ----------------------------------------------------------------------------
+
+void Overlays::askQuit(std::function<void()> onQuit) {
+    onQuit_ = std::move(onQuit);
+    quitChoice_ = 0;
+    quitBox_ = true;
+}
+
+bool Overlays::handleQuitBox(const SDL_Event& e) {
+    int choose = -1;  // 0 quit, 1 cancel
+    SDL_FPoint p;
+    if (pressPoint(e, p)) {
+        if (inside(quitButtons_[0], p)) choose = 0;
+        else if (inside(quitButtons_[1], p)) choose = 1;
+    } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        switch (e.key.keysym.sym) {
+            case SDLK_LEFT: case SDLK_a: case SDLK_TAB: case SDLK_RIGHT: case SDLK_d: quitChoice_ = 1 - quitChoice_; break;
+            case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE: choose = quitChoice_; break;
+            case SDLK_y: choose = 0; break;
+            case SDLK_n: case SDLK_ESCAPE: case SDLK_BACKSPACE: choose = 1; break;
+            default: break;
+        }
+    } else if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+        switch (e.cbutton.button) {
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: quitChoice_ = 1 - quitChoice_; break;
+            case SDL_CONTROLLER_BUTTON_A: choose = quitChoice_; break;
+            case SDL_CONTROLLER_BUTTON_B: choose = 1; break;
+            default: break;
+        }
+    }
+    if (choose >= 0) {
+        quitBox_ = false;
+        if (choose == 0 && onQuit_) onQuit_();
+    }
+    return true;
+}
+
+void Overlays::drawQuitBox(sdl::SdlRenderer& r) {
+    if (!quitBox_) return;
+    const float s = uiScale(r);
+    const float width = std::min(520 * s, static_cast<float>(r.frameWidth()) - 20), height = 210 * s;
+    const SDL_FRect box{(static_cast<float>(r.frameWidth()) - width) / 2, (static_cast<float>(r.frameHeight()) - height) / 2, width, height};
+    frontPanel_ = box;
+    r.fillRect(SDL_FRect{0, 0, static_cast<float>(r.frameWidth()), static_cast<float>(r.frameHeight())}, kDim);
+    r.fillRect(box, kPanel);
+    for (int i = 0; i < 3; ++i) {
+        const float d = static_cast<float>(i);
+        r.outlineRect(SDL_FRect{box.x + d, box.y + d, box.w - 2 * d, box.h - 2 * d}, kEdge);
+    }
+    const float titleSize = 36 * s;
+    const SDL_FPoint t = r.measure(font_, titleSize, "Quit Pelagor?");
+    r.drawTextAt(font_, titleSize, "Quit Pelagor?", kTitle, box.x + (box.w - t.x) / 2, box.y + 30 * s);
+    const float bw = 170 * s, bh = 56 * s, gap = 40 * s;
+    const char* labels[2] = {"Quit", "Cancel"};
+    for (int i = 0; i < 2; ++i) {
+        quitButtons_[i] = SDL_FRect{box.x + (box.w - 2 * bw - gap) / 2 + static_cast<float>(i) * (bw + gap), box.y + box.h - bh - 34 * s, bw, bh};
+        r.fillRect(quitButtons_[i], i == quitChoice_ ? kFocus : kButton);
+        r.outlineRect(quitButtons_[i], kEdge);
+        if (i == quitChoice_) {
+            const SDL_FRect& q = quitButtons_[i];
+            r.outlineRect(SDL_FRect{q.x - 4 * s, q.y - 4 * s, q.w + 8 * s, q.h + 8 * s}, kTitle);
+        }
+        const SDL_FPoint m = r.measure(font_, 30 * s, labels[i]);
+        r.drawTextAt(font_, 30 * s, labels[i], kText, quitButtons_[i].x + (bw - m.x) / 2, quitButtons_[i].y + (bh - m.y) / 2);
+    }
+}
+
+// ---- The hint and the gear --------------------------------------------------------------------
+
+void Overlays::showHint(std::string text, double seconds) {
+    hint_ = std::move(text);
+    hintUntil_ = nowSeconds() + seconds;
+}
+
+bool Overlays::hintShown() { return !hint_.empty() && nowSeconds() < hintUntil_; }
+
+bool Overlays::handleUncovered(const SDL_Event& e) {
+    SDL_FPoint p;
+    if (!pressPoint(e, p)) return false;
+    if (hintShown() && inside(hintBox_, p)) {
+        dismissHint();
+        return true;
+    }
+    if (gearShown() && inside(gear_, p)) {
+        if (gearAction_) gearAction_();
+        return true;
+    }
+    return false;
+}
+
+void Overlays::drawHint(sdl::SdlRenderer& r) {
+    hintBox_ = SDL_FRect{0, 0, 0, 0};
+    if (!hintShown()) return;
+    const float s = uiScale(r);
+    const float size = 24 * s;
+    const std::string text = hint_ + "   [x]";
+    const SDL_FPoint m = r.measure(font_, size, text);
+    const float w = std::min(m.x + 40 * s, static_cast<float>(r.frameWidth()) - 20), h = m.y + 18 * s;
+    // Below the main menu's top row of buttons and the hunt's plates.
+    hintBox_ = SDL_FRect{(static_cast<float>(r.frameWidth()) - w) / 2, 118 * s, w, h};
+    r.fillRect(hintBox_, SDL_Color{11, 34, 54, 225});
+    r.outlineRect(hintBox_, kEdge);
+    r.drawTextAt(font_, size, text, kTitle, hintBox_.x + 20 * s, hintBox_.y + 9 * s);
+}
+
+void Overlays::drawGear(sdl::SdlRenderer& r) {
+    gear_ = SDL_FRect{0, 0, 0, 0};
+    if (!gearShown()) return;
+    const float s = uiScale(r);
+    const float radius = 30 * s;
+    const float cx = static_cast<float>(r.frameWidth()) - 50 * s, cy = static_cast<float>(r.frameHeight()) - 50 * s;
+    gear_ = SDL_FRect{cx - radius - 8 * s, cy - radius - 8 * s, 2 * radius + 16 * s, 2 * radius + 16 * s};
+    SDL_Renderer* renderer = r.sdlRenderer();
+    if (!renderer) return;
+    fillPolygon(renderer, cx, cy, std::vector<float>(40, radius + 8 * s), 0, SDL_Color{11, 34, 54, 200});
+    // Eight teeth: four corners a tooth, two out and two in.
+    std::vector<float> teeth;
+    for (int i = 0; i < 8; ++i) {
+        teeth.push_back(radius);
+        teeth.push_back(radius);
+        teeth.push_back(radius * 0.72f);
+        teeth.push_back(radius * 0.72f);
+    }
+    fillPolygon(renderer, cx, cy, teeth, -kPi / 32, SDL_Color{235, 240, 245, 255});
+    fillPolygon(renderer, cx, cy, std::vector<float>(24, radius * 0.32f), 0, SDL_Color{11, 34, 54, 255});
+}
+
+}  // namespace host

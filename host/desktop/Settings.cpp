@@ -1,0 +1,140 @@
+// desktop.conf: the format is in Settings.h.
+
+#include "host/desktop/Settings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/Log.h"
+#include "host/Paths.h"
+#include "host/SafeFile.h"
+
+namespace host {
+namespace {
+
+constexpr float kMinSensitivity = 0.25f, kMaxSensitivity = 4.0f;
+
+std::string trim(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    const std::size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+bool parseInt(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool parseFloat(const std::string& text, float& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool parseBool(const std::string& text, bool& out) {
+    if (text == "1" || text == "true") out = true;
+    else if (text == "0" || text == "false") out = false;
+    else return false;
+    return true;
+}
+
+bool parsePair(const std::string& text, char separator, int& a, int& b) {
+    const std::size_t at = text.find(separator);
+    return at != std::string::npos && parseInt(text.substr(0, at), a) && parseInt(text.substr(at + 1), b);
+}
+
+// One `key=value`; false when the key is unknown or its value bad.
+bool apply(const std::string& key, const std::string& value, DesktopSettings& s) {
+    float f = 0;
+    int i = 0, j = 0;
+    bool flag = false;
+    if (key == "sensitivity" || key == "sensitivity_x" || key == "sensitivity_y") {
+        if (!parseFloat(value, f)) return false;
+        f = std::clamp(f, kMinSensitivity, kMaxSensitivity);
+        if (key != "sensitivity_y") s.sensitivityX = f;
+        if (key != "sensitivity_x") s.sensitivityY = f;
+        return true;
+    }
+    bool* boolean = key == "invert_x"     ? &s.invertX
+                    : key == "invert_y"   ? &s.invertY
+                    : key == "mouse_aim"  ? &s.mouseAim
+                    : key == "fullscreen" ? &s.fullscreen
+                    : key == "hint_seen"  ? &s.hintSeen
+                                          : nullptr;
+    if (boolean) {
+        if (!parseBool(value, flag)) return false;
+        *boolean = flag;
+        return true;
+    }
+    if (key == "music_volume" || key == "effects_volume") {
+        if (!parseInt(value, i) || i < 0 || i > 100) return false;
+        (key == "music_volume" ? s.musicVolume : s.effectsVolume) = i;
+        return true;
+    }
+    if (key == "window" || key == "window_frame") {
+        if (!parsePair(value, 'x', i, j) || i < 1 || j < 1 || i > 16384 || j > 16384) return false;
+        (key == "window" ? s.windowWidth : s.frameWidth) = i;
+        (key == "window" ? s.windowHeight : s.frameHeight) = j;
+        return true;
+    }
+    if (key == "window_position") {
+        if (!parsePair(value, ',', i, j)) return false;
+        s.windowX = i;
+        s.windowY = j;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool loadDesktopSettings(const std::string& path, DesktopSettings& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    DesktopSettings s = out;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t eq = line.find('=');
+        const std::string key = eq == std::string::npos ? line : trim(line.substr(0, eq));
+        const std::string value = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
+        if (!apply(key, value, s))
+            engine::logLine("window: %s:%d: skipped '%s' (unknown key or bad value)", path.c_str(), number, line.c_str());
+    }
+    out = s;
+    return true;
+}
+
+std::string formatDesktopSettings(const DesktopSettings& s) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer,
+                  "# Pelagor desktop settings\n"
+                  "sensitivity_x=%.4f\nsensitivity_y=%.4f\ninvert_x=%d\ninvert_y=%d\nmouse_aim=%d\n"
+                  "fullscreen=%d\nmusic_volume=%d\neffects_volume=%d\nhint_seen=%d\n",
+                  static_cast<double>(s.sensitivityX), static_cast<double>(s.sensitivityY), s.invertX ? 1 : 0, s.invertY ? 1 : 0,
+                  s.mouseAim ? 1 : 0, s.fullscreen ? 1 : 0, s.musicVolume, s.effectsVolume, s.hintSeen ? 1 : 0);
+    std::string text = buffer;
+    if (s.windowWidth > 0 && s.windowHeight > 0) text += "window=" + std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight) + "\n";
+    if (s.frameWidth > 0 && s.frameHeight > 0) text += "window_frame=" + std::to_string(s.frameWidth) + "x" + std::to_string(s.frameHeight) + "\n";
+    if (s.windowX && s.windowY) text += "window_position=" + std::to_string(*s.windowX) + "," + std::to_string(*s.windowY) + "\n";
+    return text;
+}
+
+bool saveDesktopSettings(const std::string& path, const DesktopSettings& settings, std::string& error) {
+    if (!makeParentDir(path, error)) return false;
+    return replaceFile(path, formatDesktopSettings(settings), error);
+}
+
+}  // namespace host

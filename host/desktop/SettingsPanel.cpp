@@ -1,0 +1,228 @@
+// The settings panel. What each row does and how it is reached: SettingsPanel.h.
+
+#include "host/desktop/SettingsPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/sdl/SdlRenderer.h"
+
+namespace host {
+namespace {
+constexpr float kStep = 1.25f;
+constexpr float kMinSensitivity = 0.25f, kMaxSensitivity = 4.0f;
+const SDL_Color kDim{0, 0, 0, 150};
+const SDL_Color kPanel{11, 34, 54, 240};
+const SDL_Color kEdge{120, 200, 255, 255};
+const SDL_Color kTitle{255, 214, 102, 255};
+const SDL_Color kText{240, 248, 255, 255};
+const SDL_Color kButton{23, 90, 134, 255};
+const SDL_Color kFocus{40, 120, 170, 255};
+
+bool inside(const SDL_FRect& r, SDL_FPoint p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h; }
+
+float stepSensitivity(float value, int direction) {
+    const float next = direction > 0 ? value * kStep : value / kStep;
+    return std::clamp(next, kMinSensitivity, kMaxSensitivity);
+}
+}  // namespace
+
+const char* SettingsPanel::label(int row) {
+    switch (row) {
+        case SensitivityX: return "Aim sensitivity, left-right";
+        case SensitivityY: return "Aim sensitivity, up-down";
+        case InvertX: return "Invert left-right aim";
+        case InvertY: return "Invert up-down aim";
+        case MouseAim: return "Mouse aim (M)";
+        case Fullscreen: return "Full screen (F11)";
+        case MusicVolume: return "Music volume";
+        case EffectsVolume: return "Sound effects volume";
+        case Close: return "Close";
+        default: return "";
+    }
+}
+
+std::string SettingsPanel::valueText(int row) const {
+    char text[32] = "";
+    switch (row) {
+        case SensitivityX: std::snprintf(text, sizeof text, "%.2f", static_cast<double>(values_.sensitivityX)); break;
+        case SensitivityY: std::snprintf(text, sizeof text, "%.2f", static_cast<double>(values_.sensitivityY)); break;
+        case InvertX: return values_.invertX ? "On" : "Off";
+        case InvertY: return values_.invertY ? "On" : "Off";
+        case MouseAim: return values_.mouseAim ? "On" : "Off";
+        case Fullscreen: return values_.fullscreen ? "On" : "Off";
+        case MusicVolume: std::snprintf(text, sizeof text, "%d %%", values_.musicVolume); break;
+        case EffectsVolume: std::snprintf(text, sizeof text, "%d %%", values_.effectsVolume); break;
+        default: break;
+    }
+    return text;
+}
+
+void SettingsPanel::open(const DesktopSettings& current) {
+    values_ = current;
+    selected_ = 0;
+    open_ = true;
+}
+
+void SettingsPanel::changed() {
+    if (onChange_) onChange_(values_);
+}
+
+void SettingsPanel::select(int row) { selected_ = std::clamp(row, 0, kRows - 1); }
+
+void SettingsPanel::change(int row, int direction) {
+    if (direction == 0) return;
+    switch (row) {
+        case SensitivityX: values_.sensitivityX = stepSensitivity(values_.sensitivityX, direction); break;
+        case SensitivityY: values_.sensitivityY = stepSensitivity(values_.sensitivityY, direction); break;
+        case MusicVolume: values_.musicVolume = std::clamp(values_.musicVolume + 10 * (direction > 0 ? 1 : -1), 0, 100); break;
+        case EffectsVolume: values_.effectsVolume = std::clamp(values_.effectsVolume + 10 * (direction > 0 ? 1 : -1), 0, 100); break;
+        default:
+            if (isToggle(row)) activate(row);
+            return;
+    }
+    changed();
+}
+
+void SettingsPanel::activate(int row) {
+    switch (row) {
+        case InvertX: values_.invertX = !values_.invertX; break;
+        case InvertY: values_.invertY = !values_.invertY; break;
+        case MouseAim: values_.mouseAim = !values_.mouseAim; break;
+        case Fullscreen: values_.fullscreen = !values_.fullscreen; break;
+        case Close: close(); return;
+        default: return;  // a row with steps changes with − and +
+    }
+    changed();
+}
+
+bool SettingsPanel::handle(const SDL_Event& e, const PointMapper& toFrame) {
+    if (!open_) return false;
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+            const SDL_FPoint p = toFrame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (!inside(panel_, p)) {
+                close();
+                return true;
+            }
+            for (int row = 0; row < kRows; ++row) {
+                if (hasSteps(row) && inside(minus_[static_cast<std::size_t>(row)], p)) {
+                    select(row);
+                    change(row, -1);
+                } else if (hasSteps(row) && inside(plus_[static_cast<std::size_t>(row)], p)) {
+                    select(row);
+                    change(row, 1);
+                } else if (inside(rows_[static_cast<std::size_t>(row)], p)) {
+                    select(row);
+                    activate(row);
+                }
+            }
+            return true;
+        }
+        case SDL_FINGERDOWN: {
+            // A finger on a touch screen acts like a click at its place.
+            SDL_Event click{};
+            click.type = SDL_MOUSEBUTTONDOWN;
+            click.button.button = SDL_BUTTON_LEFT;
+            int w = 0, h = 0;
+            if (SDL_Window* window = SDL_GetWindowFromID(e.tfinger.windowID)) SDL_GetWindowSize(window, &w, &h);
+            click.button.x = static_cast<int>(e.tfinger.x * static_cast<float>(w));
+            click.button.y = static_cast<int>(e.tfinger.y * static_cast<float>(h));
+            return handle(click, toFrame);
+        }
+        case SDL_MOUSEWHEEL: return true;
+        case SDL_KEYDOWN: {
+            switch (e.key.keysym.sym) {
+                case SDLK_UP: case SDLK_w: select(selected_ - 1); break;
+                case SDLK_DOWN: case SDLK_s: select(selected_ + 1); break;
+                case SDLK_LEFT: case SDLK_a: case SDLK_MINUS: case SDLK_KP_MINUS: change(selected_, -1); break;
+                case SDLK_RIGHT: case SDLK_d: case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: change(selected_, 1); break;
+                case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE:
+                    if (!e.key.repeat) activate(selected_);
+                    break;
+                case SDLK_ESCAPE: case SDLK_F2: case SDLK_BACKSPACE:
+                    if (!e.key.repeat) close();
+                    break;
+                default: break;
+            }
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONDOWN: {
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: select(selected_ - 1); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: select(selected_ + 1); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: change(selected_, -1); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: change(selected_, 1); break;
+                case SDL_CONTROLLER_BUTTON_A: activate(selected_); break;
+                case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_BACK: close(); break;
+                default: break;
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void SettingsPanel::draw(sdl::SdlRenderer& r, const std::string& font) {
+    if (!open_) return;
+    const float s = std::max(0.5f, std::min(static_cast<float>(r.frameWidth()) / 1024.0f, static_cast<float>(r.frameHeight()) / 768.0f));
+    const float rowH = 50 * s, top = 84 * s, margin = 30 * s;
+    const float width = std::min(700 * s, static_cast<float>(r.frameWidth()) - 20);
+    const float height = top + static_cast<float>(kRows) * rowH + 24 * s;
+    panel_ = SDL_FRect{(static_cast<float>(r.frameWidth()) - width) / 2, (static_cast<float>(r.frameHeight()) - height) / 2, width, height};
+    r.fillRect(SDL_FRect{0, 0, static_cast<float>(r.frameWidth()), static_cast<float>(r.frameHeight())}, kDim);
+    r.fillRect(panel_, kPanel);
+    for (int i = 0; i < 3; ++i) {
+        const float d = static_cast<float>(i);
+        r.outlineRect(SDL_FRect{panel_.x + d, panel_.y + d, panel_.w - 2 * d, panel_.h - 2 * d}, kEdge);
+    }
+    const float titleSize = 36 * s, body = 24 * s;
+    const SDL_FPoint t = r.measure(font, titleSize, "SETTINGS");
+    r.drawTextAt(font, titleSize, "SETTINGS", kTitle, panel_.x + (panel_.w - t.x) / 2, panel_.y + 18 * s);
+
+    const float box = rowH - 14 * s;
+    const float valueW = 110 * s;
+    for (int row = 0; row < kRows; ++row) {
+        const auto i = static_cast<std::size_t>(row);
+        rows_[i] = SDL_FRect{panel_.x + margin, panel_.y + top + static_cast<float>(row) * rowH, panel_.w - 2 * margin, rowH - 4 * s};
+        minus_[i] = plus_[i] = SDL_FRect{0, 0, 0, 0};
+        if (row == selected_) {
+            r.fillRect(rows_[i], kFocus);
+            r.outlineRect(rows_[i], kEdge);
+        }
+        const float textY = rows_[i].y + (rows_[i].h - r.measure(font, body, "Ag").y) / 2;
+        if (row == Close) {
+            const SDL_FPoint m = r.measure(font, body, label(row));
+            r.drawTextAt(font, body, label(row), kText, rows_[i].x + (rows_[i].w - m.x) / 2, textY);
+            continue;
+        }
+        r.drawTextAt(font, body, label(row), kText, rows_[i].x + 12 * s, textY);
+        const float right = rows_[i].x + rows_[i].w - 8 * s;
+        const std::string value = valueText(row);
+        const SDL_FPoint vm = r.measure(font, body, value);
+        if (hasSteps(row)) {
+            plus_[i] = SDL_FRect{right - box, rows_[i].y + (rows_[i].h - box) / 2, box, box};
+            minus_[i] = SDL_FRect{plus_[i].x - valueW - box, plus_[i].y, box, box};
+            for (const SDL_FRect* b : {&minus_[i], &plus_[i]}) {
+                r.fillRect(*b, kButton);
+                r.outlineRect(*b, kEdge);
+            }
+            const char* signs[2] = {"-", "+"};
+            const SDL_FRect* boxes[2] = {&minus_[i], &plus_[i]};
+            for (int k = 0; k < 2; ++k) {
+                const SDL_FPoint m = r.measure(font, body, signs[k]);
+                r.drawTextAt(font, body, signs[k], kText, boxes[k]->x + (box - m.x) / 2, boxes[k]->y + (box - m.y) / 2);
+            }
+            r.drawTextAt(font, body, value, kTitle, minus_[i].x + box + (valueW - vm.x) / 2, textY);
+        } else {
+            const SDL_FRect toggle{right - valueW, rows_[i].y + (rows_[i].h - box) / 2, valueW, box};
+            r.fillRect(toggle, kButton);
+            r.outlineRect(toggle, kEdge);
+            r.drawTextAt(font, body, value, kTitle, toggle.x + (valueW - vm.x) / 2, toggle.y + (box - vm.y) / 2);
+        }
+    }
+}
+
+}  // namespace host
