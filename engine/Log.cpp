@@ -19,27 +19,26 @@ Sinks& sinks() {
     return s;
 }
 
-}  // namespace
+Sinks& warningSinks() {
+    static Sinks s;
+    return s;
+}
 
-SinkId addLogSink(LogSink sink) {
-    Sinks& s = sinks();
+SinkId add(Sinks& s, LogSink sink) {
     s.list.emplace_back(s.next, std::move(sink));
     return s.next++;
 }
 
-void removeLogSink(SinkId id) {
-    auto& list = sinks().list;
-    for (auto it = list.begin(); it != list.end(); ++it) {
+void remove(Sinks& s, SinkId id) {
+    for (auto it = s.list.begin(); it != s.list.end(); ++it) {
         if (it->first == id) {
-            list.erase(it);
+            s.list.erase(it);
             return;
         }
     }
 }
 
-void logLine(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+std::string format(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -50,10 +49,37 @@ void logLine(const char* format, ...) {
         std::vsnprintf(line.data(), line.size(), format, args);
         line.resize(static_cast<std::size_t>(length));
     }
-    va_end(args);
-    // A sink may add or remove sinks; deliver to the ones present when the line was logged.
-    const auto snapshot = sinks().list;
+    return line;
+}
+
+// A sink may add or remove sinks; deliver to the ones present when the line was logged.
+void deliver(const Sinks& s, const std::string& line) {
+    const auto snapshot = s.list;
     for (const auto& [id, sink] : snapshot) sink(line);
+}
+
+}  // namespace
+
+SinkId addLogSink(LogSink sink) { return add(sinks(), std::move(sink)); }
+void removeLogSink(SinkId id) { remove(sinks(), id); }
+SinkId addWarningSink(LogSink sink) { return add(warningSinks(), std::move(sink)); }
+void removeWarningSink(SinkId id) { remove(warningSinks(), id); }
+
+void logLine(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const std::string line = format(fmt, args);
+    va_end(args);
+    deliver(sinks(), line);
+}
+
+void warnLine(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const std::string line = format(fmt, args);
+    va_end(args);
+    deliver(sinks(), line);
+    deliver(warningSinks(), line);
 }
 
 }  // namespace engine

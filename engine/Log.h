@@ -15,4 +15,11 @@ SinkId addLogSink(LogSink sink);
 void removeLogSink(SinkId id);
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A line that reports something going wrong (a file that cannot be written, a device that
+// cannot be opened): logged like any line, and also handed to every warning sink, which the
+// host uses to put it on stderr even when the debug log is not shown there.
+SinkId addWarningSink(LogSink sink);
+void removeWarningSink(SinkId id);
+void warnLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace engine

@@ -165,7 +165,8 @@ application is in the background, so a script's waits mean what they say.
 Environment:
   PELAGOR_ASSETS      the asset folder (default: assets next to the executable, else
                       ../share/pelagor/assets)
-  PELAGOR_LOG=1       headless: also write the debug log to stderr (a window always does)
+  PELAGOR_LOG=1       also write the debug log to stderr, like --verbose (warnings and
+                      errors go there always)
 
 Exit status: 0 when the script ends, on quit or when the window is closed; 2 for a bad option,
 value or script line; 1 when the game cannot start or the trace could not be written.

@@ -26,6 +26,7 @@
 #include "engine/Trace.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameValues.h"
+#include "host/AssetCheck.h"
 #include "host/Autoplay.h"
 #include "host/JavaHost.h"
 #include "host/Paths.h"
@@ -124,7 +125,7 @@ private:
     Script script_;
     bool haveScript_ = false;
     TraceFile trace_;
-    std::optional<engine::SinkId> traceLog_, stderrLog_;
+    std::optional<engine::SinkId> traceLog_, stderrLog_, stderrWarnings_;
     std::unique_ptr<engine::Application> ownedApp_;
     std::shared_ptr<GatedRenderer> offscreen_;
     bool platformOpen_ = false;
@@ -171,19 +172,29 @@ int Run::start() {
             engine::traceEvent("log", [&](engine::StateWriter& out) { out.field("text", line); });
         });
     }
-    // A window shows its log on stderr; headless runs keep stderr for errors unless asked.
+    // The debug log reaches stderr only when asked (--verbose, PELAGOR_LOG=1); warnings always.
     const char* logEnv = std::getenv("PELAGOR_LOG");
-    const bool logToStderr = !headless_ || (logEnv && std::strcmp(logEnv, "1") == 0);
+    const bool logToStderr = options_.verbose || (logEnv && std::strcmp(logEnv, "1") == 0);
     if (logToStderr) {
         stderrLog_ = engine::addLogSink([](std::string_view line) {
             std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        });
+    } else {
+        stderrWarnings_ = engine::addWarningSink([](std::string_view line) {
+            std::fprintf(stderr, "pelagor: %.*s\n", static_cast<int>(line.size()), line.data());
         });
     }
 
     if (options_.seed) engine::seedRandom(*options_.seed);
 
     const std::string exeDir = executableDir();
-    engine::setResourceRoot(setup_.assetDir.empty() ? findAssetDir(exeDir) : setup_.assetDir);
+    const std::string assetDir = setup_.assetDir.empty() ? findAssetDir(exeDir) : setup_.assetDir;
+    if (const std::string missing = firstMissingAsset(assetDir); !missing.empty()) {
+        const std::vector<std::string> searched = setup_.assetDir.empty() ? assetDirCandidates(exeDir) : std::vector<std::string>{assetDir};
+        std::fprintf(stderr, "pelagor: %s\n", missingAssetsMessage(searched, assetDir, missing).c_str());
+        return 1;
+    }
+    engine::setResourceRoot(assetDir);
 
     const std::string storePath = options_.storePath.empty() ? defaultStorePath() : options_.storePath;
     std::shared_ptr<engine::Store> store = openStore(storePath, error);
@@ -405,6 +416,7 @@ bool Run::finish() {
     engine::useSystemRandom();
     engine::installStore(std::make_shared<engine::MemoryStore>());  // closes the store file
     if (stderrLog_) engine::removeLogSink(*stderrLog_);
+    if (stderrWarnings_) engine::removeWarningSink(*stderrWarnings_);
     if (traceLog_) engine::removeLogSink(*traceLog_);
     engine::setTraceSink(nullptr);
     trace_.close();

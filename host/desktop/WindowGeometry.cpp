@@ -116,7 +116,7 @@ void WindowPlatform::enterFullscreen() {
     rememberWindowed();
     if (windowManagerRuns()) {
         if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-            engine::logLine("window: cannot switch full screen: %s", SDL_GetError());
+            engine::warnLine("window: cannot switch full screen: %s", SDL_GetError());
             return;
         }
         coverFallback_ = false;
@@ -125,7 +125,7 @@ void WindowPlatform::enterFullscreen() {
         const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(display, &bounds) != 0) {
-            engine::logLine("window: cannot switch full screen: %s", SDL_GetError());
+            engine::warnLine("window: cannot switch full screen: %s", SDL_GetError());
             return;
         }
         SDL_SetWindowBordered(window_, SDL_FALSE);
@@ -143,7 +143,7 @@ void WindowPlatform::leaveFullscreen() {
     if (coverFallback_) {
         SDL_SetWindowBordered(window_, SDL_TRUE);
     } else if (SDL_SetWindowFullscreen(window_, 0) != 0) {
-        engine::logLine("window: cannot leave full screen: %s", SDL_GetError());
+        engine::warnLine("window: cannot leave full screen: %s", SDL_GetError());
         return;
     }
     fullscreen_ = false;

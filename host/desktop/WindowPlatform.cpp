@@ -434,7 +434,7 @@ void WindowPlatform::openPolicy() {
     policyPath_ = engine::resourcePath(kPolicyName);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(policyPath_, ec)) {
-        engine::logLine("window: the privacy policy '%s' is missing", policyPath_.c_str());
+        engine::warnLine("window: the privacy policy '%s' is missing", policyPath_.c_str());
         overlays_->showPage("Privacy Policy", {"The privacy policy page is missing from this installation."});
         return;
     }
@@ -500,7 +500,7 @@ std::string WindowPlatform::saveScreenshot() {
     }
     std::string error;
     if (!makeParentDir(path.string(), error) || !renderer_->saveScreenshot(path.string(), error)) {
-        engine::logLine("window: screenshot: %s", error.c_str());
+        engine::warnLine("window: screenshot: %s", error.c_str());
         return {};
     }
     engine::logLine("window: screenshot saved to %s", path.c_str());
@@ -561,7 +561,7 @@ void WindowPlatform::applySettings(const DesktopSettings& changed) {
 void WindowPlatform::saveSettings() const {
     if (settingsPath_.empty()) return;
     std::string error;
-    if (!saveDesktopSettings(settingsPath_, settings_, error)) engine::logLine("window: cannot save the settings: %s", error.c_str());
+    if (!saveDesktopSettings(settingsPath_, settings_, error)) engine::warnLine("window: cannot save the settings: %s", error.c_str());
 }
 
 }  // namespace host

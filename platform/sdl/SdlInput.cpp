@@ -472,7 +472,7 @@ bool SdlInput::handlePadButton(const SDL_ControllerButtonEvent& button, bool dow
 void SdlInput::addController(int deviceIndex) {
     SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
     if (!controller) {
-        engine::logLine("input: cannot open game controller %d: %s", deviceIndex, SDL_GetError());
+        engine::warnLine("input: cannot open game controller %d: %s", deviceIndex, SDL_GetError());
         return;
     }
     const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "tests/support/Scenario.h"
+
+extern char** environ;
 
 namespace {
 
@@ -89,7 +95,7 @@ TEST(CommandLine, ABadOptionExitsTwoWithoutReadingStandardInput) {
     EXPECT_EQ(r.stderrText, "pelagor: unknown option '--fly'; expected one of the options of --help\nTry 'pelagor --help'.\n");
 }
 
-TEST(CommandLine, HeadlessKeepsStderrQuietUnlessAskedForTheLog) {
+TEST(CommandLine, StderrIsQuietUnlessAskedForTheLogWithVerboseOrPelagorLog) {
     scenario::Scenario s;
     const scenario::Run quiet = s.run("frames 1\n");
     ASSERT_EQ(quiet.exitStatus, 0) << quiet.describe();
@@ -101,14 +107,74 @@ TEST(CommandLine, HeadlessKeepsStderrQuietUnlessAskedForTheLog) {
     ASSERT_EQ(loud.exitStatus, 0) << loud.describe();
     for (const std::string& line : loud.logLines())
         EXPECT_NE(loud.stderrText.find(line + "\n"), std::string::npos) << "missing on stderr: " << line;
+
+    scenario::Scenario v;
+    v.arg("--verbose");
+    const scenario::Run verbose = v.run("frames 1\n");
+    ASSERT_EQ(verbose.exitStatus, 0) << verbose.describe();
+    EXPECT_FALSE(verbose.logLines().empty());
+    for (const std::string& line : verbose.logLines())
+        EXPECT_NE(verbose.stderrText.find(line + "\n"), std::string::npos) << "missing on stderr: " << line;
+    EXPECT_EQ(verbose.comparableTrace(), quiet.comparableTrace()) << "the trace does not change";
 }
 
-TEST(CommandLine, TheAssetFolderCanBeChosenWithPelagorAssets) {
+// A game without its files says which folders it searched and what is missing, and ends
+// with status 1, headless or in a window (checked before any window opens).
+TEST(CommandLine, MissingAssetsStopTheGameWithAMessageInBothModes) {
     scenario::Scenario s;
-    s.env("PELAGOR_ASSETS", s.directory() + "/no-assets-here");
-    const scenario::Run r = s.run("frames 1\n");
-    ASSERT_EQ(r.exitStatus, 0) << r.describe();
-    EXPECT_TRUE(r.logged(s.directory() + "/no-assets-here/")) << "load errors name the chosen folder: " << r.describe();
+    const std::string nowhere = s.directory() + "/no-assets-here";
+    s.env("PELAGOR_ASSETS", nowhere);
+    for (const bool headless : {true, false}) {
+        std::vector<std::string> args{"--store", s.storePath()};
+        if (headless) args.insert(args.begin(), "--headless");
+        const scenario::Run r = s.runRaw(args);
+        EXPECT_EQ(r.exitStatus, 1) << r.describe();
+        EXPECT_NE(r.stderrText.find("folders searched: '" + nowhere + "'"), std::string::npos) << r.stderrText;
+        EXPECT_NE(r.stderrText.find("BG_Splash_1_1-ipad.jpg"), std::string::npos) << "the first missing file: " << r.stderrText;
+    }
+    // A folder with one file unreadable (here: empty) names that file.
+    std::filesystem::create_directories(nowhere);
+    std::filesystem::copy(PELAGOR_ASSET_DIR, nowhere, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(nowhere + "/Shop_1_3-ipad.png", std::ios::trunc).close();
+    const scenario::Run damaged = s.run("frames 1\n");
+    EXPECT_EQ(damaged.exitStatus, 1) << damaged.describe();
+    EXPECT_NE(damaged.stderrText.find("'Shop_1_3-ipad.png' is not readable in '" + nowhere + "'"), std::string::npos) << damaged.stderrText;
+    std::filesystem::remove(nowhere + "/Shop_1_3-ipad.png");
+    std::filesystem::copy_file(std::string(PELAGOR_ASSET_DIR) + "/Shop_1_3-ipad.png", nowhere + "/Shop_1_3-ipad.png");
+    const scenario::Run whole = s.run("frames 1\n");
+    EXPECT_EQ(whole.exitStatus, 0) << "the chosen folder is used when complete: " << whole.describe();
+}
+
+// A copy of the executable with nothing beside it finds no assets in either usual place.
+TEST(CommandLine, ACopiedExecutableWithoutItsDataSaysWhereItLooked) {
+    scenario::Scenario s;
+    const std::string bin = s.directory() + "/bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(scenario::pelagorBinary(), bin + "/pelagor");
+    const std::string game = bin + "/pelagor", err = s.directory() + "/stderr.txt";
+    std::vector<std::string> args{game, "--headless", "--store", s.storePath()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("PELAGOR_ASSETS=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::ifstream in(err);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << text;
+    EXPECT_NE(text.find("'" + bin + "/assets'"), std::string::npos) << text;
+    EXPECT_NE(text.find("'" + s.directory() + "/share/pelagor/assets'"), std::string::npos) << text;
 }
 
 }  // namespace
