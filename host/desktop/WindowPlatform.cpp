@@ -26,6 +26,7 @@
 #include "host/JavaHost.h"
 #include "host/Paths.h"
 #include "host/SafeFile.h"
+#include "host/desktop/SeaMirror.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -186,7 +187,7 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     engine::PlatformBackends backends;
     backends.images = sdl::createImageDecoder();
     backends.fonts = sdl::createFontBackend();
-    backends.renderer = renderer_;
+    backends.renderer = std::make_shared<SeaMirrorRenderer>(renderer_);  // the sea without an edge
     backends.audio = audio_;
     engine::installPlatform(backends);
     setJavaCallHandler([this](const std::string& method, const std::vector<std::string>& args) { onJavaCall(method, args); });

@@ -1,0 +1,69 @@
+// Every gun reachable without a drag: keys 3 and 4 scroll the column to their gun and press
+// it, and the wheel scrolls the column the way a drag does (real X input, the real game).
+
+#include <gtest/gtest.h>
+
+#include "tests/desktop/GameWindow.h"
+
+namespace desktop_test {
+namespace {
+
+// The gun the next hunt uses, reached through `how` from the gun screen; then back to it.
+void chooseAndReturn(GameWindow& game, const std::string& what, std::function<void(GameWindow&)> how, int gun) {
+    how(game);
+    game.waitScreen("Screen1", 600)
+        .then(what + " chose gun " + std::to_string(gun), [gun] { return GunNo == gun; }, 1)
+        .key("Escape")  // the hunt's back button: to the gun screen
+        .waitScreen("ChooseGun")
+        .waitFrames(10);
+}
+
+TEST(GunChoice, Keys3And4AndTheWheelChooseGuns3And4) {
+    XServer x(1280, 1024, false);
+    if (!x.ready()) GTEST_SKIP() << x.problem();
+    GameWindow game(x);
+    game.waitScreen("MainMenu").waitFrames(20).key("Return").waitScreen("ChooseGun").waitFrames(10);
+    chooseAndReturn(game, "key 3", [](GameWindow& g) { g.key("3"); }, 3);
+    chooseAndReturn(game, "key 4", [](GameWindow& g) { g.key("4"); }, 4);
+    // The wheel: one notch down brings gun 3 to the second place, a second one gun 4.
+    const auto secondPlace = [&game] {
+        const engine::Size win = engine::Director::getInstance()->winSize();
+        return game.clickFrame(win.width / 2, win.height - 140.0f * win.height / 768.0f);
+    };
+    chooseAndReturn(game, "one wheel notch", [&](GameWindow& g) {
+        g.act("wheel down", [&] { return x.xdotool({"click", "5"}); })
+            .waitFrames(150)  // the column's 1.9 s step
+            .act("click the gun in the second place", secondPlace);
+    }, 3);
+    chooseAndReturn(game, "two wheel notches", [&](GameWindow& g) {
+        g.act("wheel down", [&] { return x.xdotool({"click", "5"}); })
+            .waitFrames(150)
+            .act("wheel down again", [&] { return x.xdotool({"click", "5"}); })
+            .waitFrames(150)
+            .act("screenshot", [&] {
+                sdl_test::Picture shot;
+                return x.capture(shot, "guns-3-and-4-scrolled-in.png");
+            })
+            .act("click the gun in the second place", secondPlace);
+    }, 4);
+    // Down and Page Down are drags too; a third step is refused by the column itself.
+    game.key("Down")
+        .waitFrames(150)
+        .key("Next")
+        .waitFrames(150)
+        .then("two steps down, the column's limit", [] {
+            const std::optional<engine::Vec2> gun4 = sdl::findControl({"Shop_1_4-ipad.png"});
+            const std::optional<engine::Vec2> gun1 = sdl::findControl({"Shop_1_1-ipad.png"});
+            return gun4 && !gun1;
+        }, 1)
+        .key("Up")
+        .waitFrames(150)
+        .key("Prior")
+        .waitFrames(150)
+        .then("back at the top", [] { return sdl::findControl({"Shop_1_1-ipad.png"}) && !sdl::findControl({"Shop_1_3-ipad.png"}); }, 1);
+    EXPECT_EQ(game.play(false, 640, 480), 0);
+    EXPECT_EQ(game.failure(), "");
+}
+
+}  // namespace
+}  // namespace desktop_test

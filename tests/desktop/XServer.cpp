@@ -1,0 +1,170 @@
+// An X server of one test's own: see XServer.h.
+
+#include "tests/desktop/XServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+// Xlib last: its macros clash with names in the headers above.
+#include <SDL_syswm.h>
+
+extern char** environ;
+
+namespace desktop_test {
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args, int outFd, int errFd) {
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+}  // namespace
+
+XServer::XServer(int width, int height, bool windowManager) {
+    const std::string home = scratch_.path();
+    std::filesystem::create_directories(home + "/runtime");
+    ::chmod((home + "/runtime").c_str(), 0700);
+    if (!start(width, height)) return;
+    env_->set("HOME", home);
+    env_->set("XDG_DATA_HOME", home + "/data");
+    env_->set("XDG_CONFIG_HOME", home + "/config");
+    env_->set("XDG_CACHE_HOME", home + "/cache");
+    env_->set("XDG_RUNTIME_DIR", home + "/runtime");
+    env_->set("SDL_VIDEODRIVER", "x11");
+    env_->set("SDL_AUDIODRIVER", "dummy");
+    env_->set("SDL_RENDERER_PRESENTVSYNC", "0");
+    env_->set("SDL_RENDER_DRIVER", "software");  // no GL emulation on the CPU: many times faster here
+    env_->set("LANG", "C.UTF-8");
+    env_->set("TZ", "UTC");
+    env_->unset("WAYLAND_DISPLAY");
+    env_->unset("PELAGOR_ASSETS");
+    if (windowManager && !startWindowManager()) return;
+}
+
+bool XServer::start(int width, int height) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        problem_ = "pipe failed";
+        return false;
+    }
+    const std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                           std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
+    xvfb_ = spawn(args, -1, -1);
+    ::close(fds[1]);
+    if (xvfb_ <= 0) {
+        ::close(fds[0]);
+        problem_ = "cannot start Xvfb (install xvfb: tools/setup.sh)";
+        return false;
+    }
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) {
+        problem_ = "Xvfb did not report its display";
+        return false;
+    }
+    env_ = std::make_unique<test_support::ScopedEnv>();
+    env_->set("DISPLAY", ":" + number);
+    return true;
+}
+
+bool XServer::startWindowManager() {
+    wm_ = spawn({"openbox", "--sm-disable"}, -1, -1);
+    if (wm_ <= 0) {
+        problem_ = "cannot start openbox (tools/setup.sh installs it)";
+        return false;
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (windowManagerRuns()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    problem_ = "openbox did not start";
+    return false;
+}
+
+XServer::~XServer() {
+    // SDL's connection goes first: a display that vanishes under Xlib ends the process.
+    SDL_Quit();
+    stop(wm_);
+    stop(xvfb_);
+    env_.reset();
+}
+
+int XServer::run(const std::vector<std::string>& args, std::string* out) const {
+    const std::string outFile = scratch_.file("tool.out");
+    const int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = spawn(args, fd, -1);
+    if (fd >= 0) ::close(fd);
+    if (pid <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (out) *out = sdl_test::readFile(outFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool XServer::xdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> all{"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    return run(all) == 0;
+}
+
+bool XServer::capture(sdl_test::Picture& picture, const std::string& name, unsigned long window) const {
+    const std::string file = scratch_.file(name);
+    const std::string target = window ? std::to_string(window) : std::string("root");
+    if (run({"import", "-window", target, file}) != 0) return false;
+    keepShot(file, name);
+    std::string error;
+    return picture.load(file, error);
+}
+
+bool XServer::windowManagerRuns() const {
+    std::string out;
+    if (run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) != 0) return false;
+    return out.find("window id") != std::string::npos;
+}
+
+unsigned long x11Window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
+void keepShot(const std::string& file, const std::string& name) {
+    const char* keep = std::getenv("PELAGOR_KEEP_SHOTS");
+    if (!keep || !*keep) return;
+    std::error_code ec;
+    std::filesystem::create_directories(keep, ec);
+    std::filesystem::copy_file(file, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace desktop_test
