@@ -84,7 +84,7 @@ TEST(PelagorWithoutDisplay, SaysSoAndExitsInsteadOfRunningUnseen) {
     scenario::Scenario game;
     const scenario::Run run = game.runRaw({"--store", game.storePath()});
     EXPECT_EQ(run.exitStatus, 1) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("no display"), std::string::npos) << run.stderrText;
+    EXPECT_EQ(run.stderrText.rfind("pelagor: cannot open a window: no display", 0), 0u) << "the game's own message comes first:\n" << run.stderrText;
     EXPECT_NE(run.stderrText.find("--headless"), std::string::npos) << run.stderrText;
 }
 
