@@ -24,6 +24,7 @@ TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveAResta
             return game.clickFrame(p.x, p.y);
         };
         game.waitScreen("MainMenu")
+            .then("the first launch shows the hint", [&] { return game.overlays()->hintShown(); }, 5)
             .waitFrames(10)
             .then("the gear is over the menu", [&] { return game.overlays()->gearShown() && game.overlays()->gearBox().w > 0; }, 5)
             .act("click the gear", [&] {
@@ -57,6 +58,10 @@ TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveAResta
             })
             .key("Escape")
             .then("Esc closes the panel", [&] { return !panel->isOpen() && game.overlays()->front() == host::Overlays::Kind::None; }, 60)
+            .key("F2")
+            .then("F2 opens it too", [&] { return panel->isOpen(); }, 60)
+            .key("F2")
+            .then("and closes it", [&] { return !panel->isOpen(); }, 60)
             .key("Escape")
             .then("Esc on the menu asks", [&] { return game.overlays()->front() == host::Overlays::Kind::QuitBox; }, 60)
             .key("Escape")
@@ -71,7 +76,9 @@ TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveAResta
     // A second launch: everything comes back.
     GameWindow again(x);
     float musicVolume = 0, effectsVolume = 0;
+    bool hintAgain = true;
     again.waitScreen("MainMenu").act("read", [&] {
+        hintAgain = again.overlays()->hintShown();
         musicVolume = again.audio()->musicVolume();
         effectsVolume = again.audio()->effectsVolume();
         return true;
@@ -87,6 +94,7 @@ TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveAResta
     });
     EXPECT_EQ(again.play(), 0);
     EXPECT_EQ(again.failure(), "");
+    EXPECT_FALSE(hintAgain) << "the hint comes on the first launch only";
     EXPECT_FLOAT_EQ(sx, 1.25f);
     EXPECT_FLOAT_EQ(sy, 0.8f);
     EXPECT_FALSE(ix);

@@ -153,6 +153,8 @@ TEST_F(InputTest, APadIsHotPluggedAndItsStickTiltsAndItsButtonsPressControls) {
     ASSERT_GE(device, 0) << SDL_GetError();
     frames(2);
     ASSERT_EQ(platform->input()->controllerCount(), 1u) << "the pad was not opened";
+    ASSERT_FALSE(platform->overlays()->toasts().empty());
+    EXPECT_EQ(platform->overlays()->toasts().back().rfind("Pad connected: ", 0), 0u) << "the player is told";
     SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
     ASSERT_NE(joystick, nullptr);
 
@@ -205,6 +207,18 @@ TEST_F(InputTest, APadIsHotPluggedAndItsStickTiltsAndItsButtonsPressControls) {
         EXPECT_THAT(touches[0].view, IsAt(view(c.at).x, view(c.at).y)) << c.what;
     }
 
+    // Back opens the settings panel, B closes it.
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_BACK, SDL_PRESSED);
+    frame();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_BACK, SDL_RELEASED);
+    frame();
+    EXPECT_EQ(platform->overlays()->front(), host::Overlays::Kind::Settings);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
+    frame();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, SDL_RELEASED);
+    frame();
+    EXPECT_EQ(platform->overlays()->front(), host::Overlays::Kind::None);
+
     // The d-pad tilts like the arrow keys.
     readings.clear();
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
@@ -219,6 +233,7 @@ TEST_F(InputTest, APadIsHotPluggedAndItsStickTiltsAndItsButtonsPressControls) {
     ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
     frames(2);
     EXPECT_EQ(platform->input()->controllerCount(), 0u);
+    EXPECT_EQ(platform->overlays()->toasts().back(), "Pad disconnected");
     readings.clear();
     frames(2);
     EXPECT_TRUE(readings.empty());
@@ -228,6 +243,7 @@ TEST_F(InputTest, MouseAimFollowsTheMouseAndItsButtonsFireAndReload) {
     pushKey(SDLK_m, true);
     frame();
     ASSERT_TRUE(platform->input()->mouseAim());
+    EXPECT_EQ(platform->overlays()->toasts().back().rfind("Mouse aim on", 0), 0u);
     // The game moves the aim by reading × 30 px a frame at 1024 x 768: 30 px of mouse is 1.0.
     pushMotion(0, 0, 30, -15);
     frame();
@@ -261,6 +277,7 @@ TEST_F(InputTest, SensitivityScalesTheTiltAndIsKeptInTheSettingsFile) {
     pushKey(SDLK_PLUS, true);
     frame();
     EXPECT_FLOAT_EQ(platform->input()->sensitivity(), 1.25f);
+    EXPECT_EQ(platform->overlays()->toasts().back(), "Aim sensitivity 1.25");
     pushKey(SDLK_RIGHT, true);
     frame();
     ASSERT_FALSE(readings.empty());

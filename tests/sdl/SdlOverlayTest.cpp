@@ -198,6 +198,8 @@ TEST_F(OverlayTest, F12SavesTheFrameIntoTheDataFolder) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(platform->screenshotDir())) files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
+    ASSERT_FALSE(platform->overlays()->toasts().empty());
+    EXPECT_EQ(platform->overlays()->toasts().back(), "Screenshot saved: " + files[0].filename().string()) << "the player is told where";
     Picture p;
     std::string error;
     ASSERT_TRUE(p.load(files[0].string(), error)) << error;
