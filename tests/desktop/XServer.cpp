@@ -61,7 +61,10 @@ XServer::XServer(int width, int height, bool windowManager) {
     env_->set("SDL_VIDEODRIVER", "x11");
     env_->set("SDL_AUDIODRIVER", "dummy");
     env_->set("SDL_RENDERER_PRESENTVSYNC", "0");
-    env_->set("SDL_RENDER_DRIVER", "software");  // no GL emulation on the CPU: many times faster here
+    // The software renderer straight into the X window: no GL emulated on the CPU (far slower
+    // here, and its libraries would come and go with SDL).
+    env_->set("SDL_RENDER_DRIVER", "software");
+    env_->set("SDL_FRAMEBUFFER_ACCELERATION", "0");
     env_->set("LANG", "C.UTF-8");
     env_->set("TZ", "UTC");
     env_->unset("WAYLAND_DISPLAY");
