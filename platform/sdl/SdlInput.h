@@ -32,8 +32,9 @@
 // picture in the running scene, and ends in the next frame. So the game's own rules decide
 // what happens (a fire lock, a disabled button, a missing control on this screen: nothing).
 //
-// Here: the mapping. Elsewhere: the window keys (F1, F11, F12, sensitivity keys) and the
-// overlays, which see every event first (host/desktop/WindowPlatform.cpp, host/desktop/Overlays.cpp).
+// Here: the mapping. Elsewhere: the window keys (F1, F2, F11, F12, the sensitivity keys, Esc on
+// the main menu) and the overlays, which see every event first (host/desktop/WindowPlatform.cpp,
+// host/desktop/Overlays.cpp).
 
 #include <SDL.h>
 
