@@ -18,6 +18,8 @@ namespace {
 // Room a window manager's title bar and borders may take, when one runs.
 constexpr SDL_Point kDecorations{16, 48};
 constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240;
+// How long a window manager gets to honour a full-screen request, in milliseconds.
+constexpr Uint64 kFullscreenCheckMs = 1000;
 
 // True when the window (w x h at x, y) overlaps some display by a useful part.
 bool onSomeDisplay(int x, int y, int w, int h) {
@@ -120,22 +122,43 @@ void WindowPlatform::enterFullscreen() {
             return;
         }
         coverFallback_ = false;
+        fullscreenCheckAt_ = SDL_GetTicks64() + kFullscreenCheckMs;
     } else {
-        // Nobody to honour the request: cover the display with a borderless window instead.
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(display, &bounds) != 0) {
-            engine::warnLine("window: cannot switch full screen: %s", SDL_GetError());
-            return;
-        }
-        SDL_SetWindowBordered(window_, SDL_FALSE);
-        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-        SDL_SetWindowSize(window_, bounds.w, bounds.h);
-        SDL_RaiseWindow(window_);
-        coverFallback_ = true;
-        engine::logLine("window: no window manager honours full screen here; covering the display (%dx%d)", bounds.w, bounds.h);
+        coverDisplay();  // nobody to honour the request
     }
     fullscreen_ = true;
+}
+
+// Full screen as a borderless window over the whole display.
+void WindowPlatform::coverDisplay() {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+        engine::warnLine("window: cannot switch full screen: %s", SDL_GetError());
+        return;
+    }
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+    coverFallback_ = true;
+    engine::logLine("window: no window manager honours full screen here; covering the display (%dx%d)", bounds.w, bounds.h);
+}
+
+void WindowPlatform::checkFullscreen() {
+    if (!window_ || !fullscreen_ || coverFallback_) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    // What the X server has, not what SDL was told.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return;
+    if (attributes.width >= bounds.w && attributes.height >= bounds.h) return;
+    engine::logLine("window: full screen was not honoured (%dx%d shown)", attributes.width, attributes.height);
+    coverDisplay();
 }
 
 void WindowPlatform::leaveFullscreen() {
@@ -148,6 +171,7 @@ void WindowPlatform::leaveFullscreen() {
     }
     fullscreen_ = false;
     coverFallback_ = false;
+    fullscreenCheckAt_ = 0;
     // Without a window manager to restore it SDL keeps the full-screen size, and the frame
     // would stay scaled up: size and place it back.
     if (windowedKnown_) {

@@ -267,6 +267,10 @@ void WindowPlatform::updateModes() {
 
 bool WindowPlatform::pumpEvents() {
     reapBrowser();
+    if (fullscreenCheckAt_ && SDL_GetTicks64() >= fullscreenCheckAt_) {
+        fullscreenCheckAt_ = 0;
+        checkFullscreen();
+    }
     updateModes();
     if (input_) input_->beginFrame();
     SDL_Event event;

@@ -120,6 +120,10 @@ private:
     bool windowManagerRuns() const;
     void enterFullscreen();
     void leaveFullscreen();
+    // A while after asking the desktop for full screen: when the X window does not cover the
+    // display, nobody honoured the request, so cover it ourselves.
+    void checkFullscreen();
+    void coverDisplay();
     void rememberWindowed();
     void openPolicy();
     void showPolicyText();
@@ -134,6 +138,7 @@ private:
     bool background_ = false;
     bool fullscreen_ = false;
     bool coverFallback_ = false;  // full screen made by covering the display
+    Uint64 fullscreenCheckAt_ = 0;  // SDL ticks of checkFullscreen; 0: none due
     int windowedW_ = 0, windowedH_ = 0;  // the window's size out of full screen, in SDL's units
     int windowedX_ = 0, windowedY_ = 0;
     bool windowedKnown_ = false;

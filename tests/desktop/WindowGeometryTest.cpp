@@ -107,6 +107,13 @@ TEST_P(FullScreen, CoversTheScreenWithTheWholePictureAndGivesTheWindowBack) {
             return game.isFullscreen() && w == 1280 && h == 800 && dw == 1280 && dh == 800;
         }, 300)
         .waitFrames(10)
+        .act("wait for the check of the request", [] {
+            SDL_Delay(1100);
+            return true;
+        })
+        .waitFrames(2)
+        .then(withWindowManager ? "the window manager made it full screen" : "a borderless window covers the screen",
+              [&] { return game.coversDisplay() == !withWindowManager; }, 1)
         .act("screenshots in full screen", [&] {
             return captureShown(game, x, std::string("fullscreen-1280x800-") + (withWindowManager ? "wm" : "bare") + ".png", full);
         })
