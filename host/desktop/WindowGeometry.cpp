@@ -35,7 +35,12 @@ bool onSomeDisplay(int x, int y, int w, int h) {
 
 SDL_Point WindowPlatform::fitWindowSize(int w, int h, SDL_Rect usable, SDL_Point frame) {
     const int roomW = std::max(kMinWindowWidth, usable.w - frame.x), roomH = std::max(kMinWindowHeight, usable.h - frame.y);
-    if (w <= roomW && h <= roomH) return SDL_Point{w, h};
+    // The asked size, else the usual smaller ones of its shape (1024x768: 960x720, 800x600,
+    // 640x480), else whatever fits.
+    for (const double factor : {1.0, 15.0 / 16, 25.0 / 32, 5.0 / 8}) {
+        const int cw = static_cast<int>(std::lround(w * factor)), ch = static_cast<int>(std::lround(h * factor));
+        if (cw <= roomW && ch <= roomH) return SDL_Point{cw, ch};
+    }
     const double scale = std::min(static_cast<double>(roomW) / w, static_cast<double>(roomH) / h);
     return SDL_Point{std::max(1, static_cast<int>(std::floor(w * scale))), std::max(1, static_cast<int>(std::floor(h * scale)))};
 }

@@ -102,9 +102,10 @@ public:
     // The first-run hint.
     static const char* hintText();
 
-    // Where a window of w x h (screen units) goes on a display whose usable area is `usable`,
-    // leaving `frame` for the window manager's borders: the size itself when it fits, else
-    // scaled down with its aspect kept.
+    // The size of a window asked to be w x h (screen units) on a display whose usable area is
+    // `usable`, leaving `frame` for the window manager's borders: the size itself when it fits,
+    // else the largest of its usual smaller sizes that fits (×15/16, ×25/32, ×5/8: 960x720,
+    // 800x600, 640x480 for 1024x768), else scaled down to fit; the aspect is kept.
     static SDL_Point fitWindowSize(int w, int h, SDL_Rect usable, SDL_Point frame);
 
 private:

@@ -176,9 +176,11 @@ TEST(WindowSize, FitsTheUsableAreaKeepingItsAspect) {
     };
     const Case cases[] = {
         {1024, 768, {0, 0, 1920, 1080}, {16, 48}, {1024, 768}},  // fits
-        {1024, 768, {0, 0, 1366, 768}, {16, 48}, {960, 720}},    // a laptop with a title bar: scaled down
+        {1024, 768, {0, 0, 1366, 768}, {16, 48}, {960, 720}},    // a laptop with a title bar: the next usual size
+        {1024, 768, {0, 0, 1366, 738}, {16, 48}, {800, 600}},    // ... and a panel too
         {1024, 768, {0, 0, 1366, 768}, {0, 0}, {1024, 768}},     // no window manager: no bar to leave room for
-        {1280, 720, {0, 0, 1024, 600}, {0, 0}, {1024, 576}},     // 16:9 kept
+        {1024, 768, {0, 0, 600, 420}, {0, 0}, {560, 420}},       // smaller than every usual size: scaled to fit
+        {1280, 720, {0, 0, 1024, 600}, {0, 0}, {1000, 563}},     // 16:9 kept
     };
     for (const Case& c : cases) {
         const SDL_Point got = host::WindowPlatform::fitWindowSize(c.w, c.h, c.usable, c.frame);
