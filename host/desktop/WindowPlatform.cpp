@@ -58,7 +58,7 @@ std::vector<std::pair<std::string, std::string>> WindowPlatform::controls() {
         {"Click / touch", "press buttons, choose a gun, fire, reload"},
         {"Arrows / WASD", "aim (tilt)"},
         {"Pad stick / d-pad", "aim (tilt)"},
-        {"M", "mouse aim on/off (in a hunt: left fires, right reloads)"},
+        {"M", "mouse aim: left fires, right reloads"},
         {"C / pad L3", "recentre the stick"},
         {"+ / -", "aim sensitivity"},
         {"Space / pad A", "fire (elsewhere: play, next)"},
