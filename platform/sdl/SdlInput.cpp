@@ -128,7 +128,7 @@ void SdlInput::setMouseAim(bool on) {
     mouseDx_ = mouseDy_ = 0;
     applyRelativeMode();
     engine::logLine("input: mouse aim %s", on ? "on (left button fires, right button reloads)" : "off");
-    note(on ? "Mouse aim on: in a hunt the mouse aims, left fires, right reloads" : "Mouse aim off");
+    note(on ? "Mouse aim on (in hunts: left fires, right reloads)" : "Mouse aim off");
 }
 
 void SdlInput::setMouseAimAllowed(bool allowed) {
