@@ -173,6 +173,16 @@ void Overlays::drawHint(sdl::SdlRenderer& r) {
     r.drawTextAt(font_, size, text, kTitle, hintBox_.x + 20 * s, hintBox_.y + 9 * s);
 }
 
+void Overlays::drawFocusRing(sdl::SdlRenderer& r) {
+    if (!focusRing_) return;
+    const float s = uiScale(r);
+    const SDL_FRect b = *focusRing_;
+    for (int i = 0; i < 4; ++i) {
+        const float d = (6 + static_cast<float>(i)) * s;
+        r.outlineRect(SDL_FRect{b.x - d, b.y - d, b.w + 2 * d, b.h + 2 * d}, i == 0 || i == 3 ? SDL_Color{11, 34, 54, 255} : kTitle);
+    }
+}
+
 void Overlays::drawGear(sdl::SdlRenderer& r) {
     gear_ = SDL_FRect{0, 0, 0, 0};
     if (!gearShown()) return;

@@ -13,6 +13,8 @@
 //   - the first-run hint: one line at the top ("F1: controls ..."), gone after a while, on a
 //     click on it or with F1; it takes no other input.
 //   - the gear: a button over the main menu's bottom-right corner that opens the settings.
+//   - the focus ring: around the button that Tab or the pad's shoulder buttons chose
+//     (platform/sdl/SdlInput.h), while nothing else is in front.
 // Only the front-most one takes input; it takes every press (clicks, fingers, key and pad
 // button presses) and lets releases, motion and sticks through, so nothing the game holds
 // gets stuck. The leaderboard and the page close on a click, Enter, Space, Esc or pad A/B.
@@ -23,6 +25,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +73,9 @@ public:
     // Quit (0) or Cancel (1) highlighted.
     int quitChoice() const { return quitChoice_; }
     SDL_FRect quitButton(int which) const { return quitButtons_[which == 0 ? 0 : 1]; }
+
+    // The button with the keyboard/pad focus, in frame pixels; nullopt for none.
+    void setFocusRing(std::optional<SDL_FRect> box) { focusRing_ = box; }
 
     // The first-run hint, shown for `seconds` of real time or until dismissed.
     void showHint(std::string text, double seconds);
@@ -119,6 +125,7 @@ private:
     void drawQuitBox(sdl::SdlRenderer& r);
     void drawHint(sdl::SdlRenderer& r);
     void drawGear(sdl::SdlRenderer& r);
+    void drawFocusRing(sdl::SdlRenderer& r);
 
     std::string font_;
     bool leaderboard_ = false;
@@ -137,6 +144,7 @@ private:
     std::function<void()> gearAction_;
     bool gearShown_ = false;
     SDL_FRect gear_{0, 0, 0, 0};
+    std::optional<SDL_FRect> focusRing_;
     bool quitBox_ = false;
     int quitChoice_ = 0;
     std::function<void()> onQuit_;

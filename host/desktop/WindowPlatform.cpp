@@ -63,6 +63,7 @@ std::vector<std::pair<std::string, std::string>> WindowPlatform::controls() {
         {"+ / -", "aim sensitivity"},
         {"Space / pad A", "fire (elsewhere: play, next)"},
         {"Enter", "play, next, restart, top gun, OK"},
+        {"Tab, Shift+Tab / pad LB, RB", "pick a button (Enter, pad A press it)"},
         {"1 - 4", "choose a gun (scrolls to it)"},
         {"Wheel / Up, Down / PgUp, PgDn", "scroll the guns"},
         {"R / pad X", "reload"},
@@ -257,6 +258,7 @@ void WindowPlatform::close() {
 void WindowPlatform::updateModes() {
     if (!overlays_ || !input_) return;
     overlays_->setGearShown(runningScreen() == "MainMenu");
+    overlays_->setFocusRing(input_->focusBox());
     input_->setMouseAimAllowed(mouseAimAllowed());
     if (input_->mouseAim() != settings_.mouseAim) {  // M was pressed
         settings_.mouseAim = input_->mouseAim();

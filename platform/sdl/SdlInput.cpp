@@ -8,6 +8,8 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItemImage.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -80,6 +82,41 @@ engine::Vec2 worldCentre(const engine::Sprite* sprite) {
 const std::vector<std::string>& gunPictures() {
     static const std::vector<std::string> all{"Shop_1_1-ipad.png", "Shop_1_2-ipad.png", "Shop_1_3-ipad.png", "Shop_1_4-ipad.png"};
     return all;
+}
+
+struct Button {
+    const engine::MenuItemImage* item;
+    SDL_FRect box;  // view pixels
+    engine::Vec2 centre;  // view pixels
+};
+
+// The running screen's buttons that a touch could press now, in reading order.
+void collectButtons(const engine::Node* node, bool menuEnabled, engine::Size window, std::vector<Button>& out) {
+    if (!node->isVisible()) return;
+    if (const auto* menu = dynamic_cast<const engine::Menu*>(node)) menuEnabled = menu->isEnabled();
+    if (const auto* item = dynamic_cast<const engine::MenuItemImage*>(node); item && item->isEnabled() && menuEnabled) {
+        const engine::Size size = item->contentSize();
+        engine::Director* director = engine::Director::getInstance();
+        const engine::Vec2 a = director->convertToUI(item->convertToWorldSpace(engine::Vec2(0, 0)));
+        const engine::Vec2 b = director->convertToUI(item->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+        const engine::Vec2 c = director->convertToUI(item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+        if (c.x >= 0 && c.y >= 0 && c.x <= window.width && c.y <= window.height)
+            out.push_back(Button{item, SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, c});
+    }
+    for (const engine::Node* child : node->children()) collectButtons(child, menuEnabled, window, out);
+}
+
+std::vector<Button> screenButtons() {
+    std::vector<Button> buttons;
+    engine::Director* director = engine::Director::getInstance();
+    if (const engine::Scene* scene = director->runningScene()) collectButtons(scene, true, director->winSize(), buttons);
+    // Rows a twentieth of the window high, each from left to right.
+    const float row = std::max(1.0f, director->winSize().height / 20);
+    std::stable_sort(buttons.begin(), buttons.end(), [row](const Button& l, const Button& r) {
+        const int lr = static_cast<int>(l.centre.y / row), rr = static_cast<int>(r.centre.y / row);
+        return lr != rr ? lr < rr : l.centre.x < r.centre.x;
+    });
+    return buttons;
 }
 
 // Frames a chosen gun may take to come into view (two scroll steps take under 4 s).
@@ -245,6 +282,42 @@ bool SdlInput::press(Control control) {
     if (!at) return false;
     tap(*at);
     return true;
+}
+
+// ---- Focus ------------------------------------------------------------------------------------
+
+void SdlInput::moveFocus(int step) {
+    const std::vector<Button> buttons = screenButtons();
+    const void* scene = engine::Director::getInstance()->runningScene();
+    if (buttons.empty()) {
+        focused_ = nullptr;
+        return;
+    }
+    int at = -1;
+    if (scene == focusScene_)
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i].item == focused_) at = static_cast<int>(i);
+    const int n = static_cast<int>(buttons.size());
+    at = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    focused_ = buttons[static_cast<std::size_t>(at)].item;
+    focusScene_ = scene;
+}
+
+std::optional<SDL_FRect> SdlInput::focusBox() const {
+    if (!focused_ || engine::Director::getInstance()->runningScene() != focusScene_) return std::nullopt;
+    for (const Button& b : screenButtons())
+        if (b.item == focused_) return b.box;
+    return std::nullopt;
+}
+
+bool SdlInput::pressFocused() {
+    if (!focused_ || engine::Director::getInstance()->runningScene() != focusScene_) return false;
+    for (const Button& b : screenButtons()) {
+        if (b.item != focused_) continue;
+        tap(b.centre);
+        return true;
+    }
+    return false;
 }
 
 // ---- The gun column ---------------------------------------------------------------------------
@@ -427,7 +500,10 @@ bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down) {
         case SDLK_SPACE:
             if (!press(Control::Fire)) press(Control::Primary);
             return true;
-        case SDLK_RETURN: case SDLK_KP_ENTER: press(Control::Primary); return true;
+        case SDLK_RETURN: case SDLK_KP_ENTER:
+            if (!pressFocused()) press(Control::Primary);
+            return true;
+        case SDLK_TAB: moveFocus((key.keysym.mod & KMOD_SHIFT) ? -1 : 1); return true;
         case SDLK_r: press(Control::Reload); return true;
         case SDLK_p: press(Control::Pause); return true;
         case SDLK_ESCAPE: case SDLK_BACKSPACE: press(Control::Back); return true;
@@ -459,8 +535,10 @@ bool SdlInput::handlePadButton(const SDL_ControllerButtonEvent& button, bool dow
     if (!down) return false;
     switch (button.button) {
         case SDL_CONTROLLER_BUTTON_A:
-            if (!press(Control::Fire)) press(Control::Primary);
+            if (!press(Control::Fire) && !pressFocused()) press(Control::Primary);
             return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: moveFocus(-1); return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: moveFocus(1); return true;
         case SDL_CONTROLLER_BUTTON_X: press(Control::Reload); return true;
         case SDL_CONTROLLER_BUTTON_START: press(Control::Pause); return true;
         case SDL_CONTROLLER_BUTTON_B: press(Control::Back); return true;

@@ -32,6 +32,12 @@
 // picture in the running scene, and ends in the next frame. So the game's own rules decide
 // what happens (a fire lock, a disabled button, a missing control on this screen: nothing).
 //
+// Focus. Tab / Shift+Tab and a pad's shoulder buttons move a focus over the running screen's
+// buttons (its enabled, visible menu items with their centre in the window) in reading order;
+// the window draws a ring around it. While a button has the focus, Enter (and pad A, where
+// the screen has no fire button) presses it by touching it, so every button is reachable
+// without a mouse. The focus goes with the screen.
+//
 // Here: the mapping. Elsewhere: the window keys (F1, F2, F11, F12, the sensitivity keys, Esc on
 // the main menu) and the overlays, which see every event first (host/desktop/WindowPlatform.cpp,
 // host/desktop/Overlays.cpp).
@@ -93,6 +99,10 @@ public:
     bool scrollGunColumn(int direction);
     // Presses gun 1–4, scrolling it into view first (over the next frames) when it is outside.
     void chooseGun(int gun);
+    // Moves the focus to the next (+1) or previous (−1) button of the running screen.
+    void moveFocus(int step);
+    // The focused button's box in view pixels (origin top left); nullopt when none has focus.
+    std::optional<SDL_FRect> focusBox() const;
 
     float sensitivity() const { return sensitivityX_; }  // the horizontal one
     float sensitivityX() const { return sensitivityX_; }
@@ -132,6 +142,7 @@ private:
     void applyRelativeMode();
     void stepGunChoice();
     void note(const std::string& text);
+    bool pressFocused();
 
     PointMapper mapPoint_;
     WindowSize windowSize_;
@@ -145,6 +156,8 @@ private:
     int pendingFrames_ = 0;       // frames it has waited
     int dragCooldown_ = 0;        // frames before the next drag of the column
     bool stickScrolled_ = false;  // the stick is held past the scroll threshold
+    const void* focused_ = nullptr;     // the focused menu item (compared, never followed)
+    const void* focusScene_ = nullptr;  // the scene it belongs to
     bool mouseDown_ = false;
     engine::Vec2 mouseView_;
     float mouseDx_ = 0, mouseDy_ = 0;  // relative motion this frame, view pixels
