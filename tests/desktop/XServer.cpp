@@ -22,16 +22,27 @@ namespace desktop_test {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int outFd, int errFd) {
+// `keepFd`: one more descriptor the child keeps (Xvfb's -displayfd).
+pid_t spawn(const std::vector<std::string>& args, int outFd, int errFd, int keepFd = -1) {
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Nothing of ours leaks into the servers: a server that kept ctest's output pipe or log
+    // open would hold the test run up after the test has ended.
     if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (keepFd >= 0) {
+        // Moved to 3 so that closing everything above keeps it.
+        posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    } else {
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    }
     pid_t pid = -1;
     const int failed = posix_spawnp(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -78,9 +89,9 @@ bool XServer::start(int width, int height) {
         problem_ = "pipe failed";
         return false;
     }
-    const std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+    const std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0",
                                            std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
-    xvfb_ = spawn(args, -1, -1);
+    xvfb_ = spawn(args, -1, -1, fds[1]);
     ::close(fds[1]);
     if (xvfb_ <= 0) {
         ::close(fds[0]);
@@ -106,8 +117,14 @@ bool XServer::startWindowManager() {
         problem_ = "cannot start openbox (tools/setup.sh installs it)";
         return false;
     }
-    for (int i = 0; i < 200; ++i) {
-        if (windowManagerRuns()) return true;
+    // Openbox announces itself early in its start; its theme comes last, and a window mapped
+    // before that may never be managed.
+    for (int i = 0; i < 250; ++i) {
+        std::string root;
+        if (windowManagerRuns() && run({"xprop", "-root", "_OB_THEME"}, &root) == 0 && root.find(" = ") != std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     problem_ = "openbox did not start";
