@@ -1,5 +1,6 @@
-// SQLite progress store. Here: validation before any write, the settings table, reads and
-// writes through two statements prepared once. Elsewhere: tracing (engine/Store.cpp).
+// SQLite progress store. Here: validation before any write, the settings table, every row
+// read once at open, writes through one statement prepared once. Elsewhere: tracing
+// (engine/Store.cpp).
 
 #include "platform/sqlite/SqliteStore.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
-constexpr const char* kSelect = "SELECT value FROM settings WHERE key = ?1";
+constexpr const char* kSelectAll = "SELECT key, value FROM settings";
 constexpr const char* kUpsert =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr int kBusyTimeoutMs = 1000;  // another program reading the save holds the lock briefly
@@ -187,44 +188,52 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
                         mode.empty() || mode[0].empty() ? "?" : mode[0][0].c_str());
     }
 
+    // The game is the file's only writer from here on, so what it holds now and what the
+    // game writes later is all a read can see: reads are served from memory.
     std::unique_ptr<SqliteStore> store(new SqliteStore(path, db));
-    if (!store->prepareStatements(error)) return nullptr;
+    if (!store->prepareStatements(error) || !store->loadValues(error)) return nullptr;
     return store;
 }
 
 SqliteStore::SqliteStore(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
 
 SqliteStore::~SqliteStore() {
-    sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
     sqlite3_close(db_);  // the last connection of a WAL file checkpoints and removes the log
 }
 
 bool SqliteStore::prepareStatements(std::string& error) {
-    if (sqlite3_prepare_v3(db_, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &select_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK) {
         error = reason();
         return false;
     }
     return true;
 }
 
+// Every row, once. A file whose rows cannot be read is no store to play on (as when validating).
+bool SqliteStore::loadValues(std::string& error) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, kSelectAll, -1, &stmt, nullptr) != SQLITE_OK) {
+        error = reason();
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const int keyBytes = sqlite3_column_bytes(stmt, 0);
+        values_[std::string(key ? key : "", static_cast<std::size_t>(keyBytes))] = sqlite3_column_int64(stmt, 1);
+    }
+    if (rc != SQLITE_DONE) error = reason();
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
 std::string SqliteStore::reason() const { return sqlite3_errmsg(db_); }
 
 std::int32_t SqliteStore::getInt(const std::string& key) {
-    if (const auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
-    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(select_);
-    const sqlite3_int64 stored = rc == SQLITE_ROW ? sqlite3_column_int64(select_, 0) : 0;
-    const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
-    if (failed && !readFailureLogged_) {
-        readFailureLogged_ = true;
-        engine::logLine("store: cannot read '%s' from '%s': %s; it reads as 0", key.c_str(), path_.c_str(),
-                        reason().c_str());
-    }
-    // Reset at once: a statement left open would pin this read's snapshot of the file.
-    sqlite3_reset(select_);
-    sqlite3_clear_bindings(select_);
+    const auto it = values_.find(key);
+    if (it == values_.end()) return 0;
+    const sqlite3_int64 stored = it->second;
     constexpr sqlite3_int64 lowest = std::numeric_limits<std::int32_t>::min();
     constexpr sqlite3_int64 highest = std::numeric_limits<std::int32_t>::max();
     const auto value = static_cast<std::int32_t>(std::clamp(stored, lowest, highest));
@@ -242,13 +251,18 @@ void SqliteStore::setBool(const std::string& key, bool value) { write(key, value
 void SqliteStore::setInt(const std::string& key, std::int32_t value) { write(key, value); }
 
 void SqliteStore::write(const std::string& key, std::int32_t value) {
+    auto [it, added] = values_.try_emplace(key, value);
+    // The file holds this value already (nobody else writes it): nothing to save.
+    if (!added && it->second == value && !unsaved_.count(key)) return;
+    it->second = value;
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int64(upsert_, 2, value);
     const int rc = sqlite3_step(upsert_);
+    ++fileWrites_;
     if (rc == SQLITE_DONE) {
         unsaved_.erase(key);
     } else {
-        unsaved_[key] = value;
+        unsaved_.insert(key);
         if (!writeFailureLogged_) {
             writeFailureLogged_ = true;
             engine::logLine("store: cannot write '%s' to '%s': %s; unsaved values are kept in memory for this run",
@@ -261,8 +275,8 @@ void SqliteStore::write(const std::string& key, std::int32_t value) {
 
 void SqliteStore::flush() {
     // A write the file refused earlier gets another chance.
-    const auto pending = unsaved_;
-    for (const auto& [key, value] : pending) write(key, value);
+    const std::set<std::string> pending = unsaved_;
+    for (const std::string& key : pending) write(key, static_cast<std::int32_t>(values_[key]));
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 

@@ -254,17 +254,41 @@ TEST_F(SqliteStoreTest, AZeroLengthFileBecomesAStore) {
     EXPECT_EQ(query(path, "SELECT key, value FROM settings"), std::vector<std::string>{"CCC_Level|6"});
 }
 
-TEST_F(SqliteStoreTest, ASecondOpenerSeesCommittedWrites) {
-    auto first = platform::openSqliteStore(path);
-    first->setInt("CCC_Level", 4);
-    auto second = platform::openSqliteStore(path);
-    ASSERT_NE(dynamic_cast<platform::SqliteStore*>(second.get()), nullptr);
-    EXPECT_EQ(second->getInt("CCC_Level"), 4);
-    first->setBool("SoundOn", true);
-    EXPECT_TRUE(second->getBool("SoundOn"));
-    second->setInt("CCC_Level", 5);
-    EXPECT_EQ(first->getInt("CCC_Level"), 5);
-    EXPECT_TRUE(logged.empty());
+// Reads come from memory: what the file held at open and what the game wrote since. The
+// game is the file's only writer while it runs, so a change another program makes meanwhile
+// is not seen, and the game's next write of that key wins. A write of the value the file
+// already holds is not repeated; every changed value is one write.
+TEST_F(SqliteStoreTest, ReadsComeFromMemoryAndEveryChangedValueIsWrittenOnce) {
+    execute(path,
+            "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+            "INSERT INTO settings VALUES('CCC_Level', 4), ('SoundOn', 1)");
+    std::string error;
+    auto store = platform::SqliteStore::open(path, error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_EQ(store->getInt("CCC_Level"), 4) << "the file's rows are read at open";
+    EXPECT_TRUE(store->getBool("SoundOn"));
+
+    for (const std::int32_t value : {15, 14, 14, 0, -7, 2147483647}) {
+        store->setInt("CCC_Bullet1", value);
+        EXPECT_EQ(store->getInt("CCC_Bullet1"), value) << "a value written is the value read";
+        EXPECT_EQ(query(path, "SELECT value FROM settings WHERE key = 'CCC_Bullet1'"),
+                  std::vector<std::string>{std::to_string(value)}) << "and it is in the file at once";
+    }
+    EXPECT_EQ(store->fileWrites(), 5u) << "the second 14 was not written again";
+    store->setBool("SoundOn", true);
+    store->setInt("CCC_Level", 4);
+    EXPECT_EQ(store->fileWrites(), 5u) << "values the file holds already";
+
+    execute(path, "UPDATE settings SET value = 9 WHERE key = 'CCC_Level'");
+    EXPECT_EQ(store->getInt("CCC_Level"), 4) << "another program's change is not seen";
+    store->setInt("CCC_Level", 5);
+    EXPECT_EQ(query(path, "SELECT value FROM settings WHERE key = 'CCC_Level'"), std::vector<std::string>{"5"});
+    store.reset();
+
+    auto again = platform::openSqliteStore(path);
+    EXPECT_EQ(again->getInt("CCC_Level"), 5);
+    EXPECT_EQ(again->getInt("CCC_Bullet1"), 2147483647);
+    EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
 TEST_F(SqliteStoreTest, ValuesOutsideThe32BitRangeReadClamped) {
