@@ -145,8 +145,10 @@ void Director::finishTransition() {
     events_.setEnabled(true);
 }
 
+// Drawing changes nothing the game can see, so a frame that no one will look at is not drawn.
 void Director::drawScene() {
     RenderBackend& renderer = renderBackend();
+    if (!renderer.wantsFrame()) return;
     renderer.beginFrame(winSize());
     const AffineTransform window = AffineTransform::identity();
     if (outgoing_) outgoing_->visit(renderer, window);

@@ -7,7 +7,7 @@
 //   2. unless paused: run actions, then timers;
 //   3. if a scene replacement is pending, perform it (the old scene exits: its timers,
 //      actions and listeners stop; it is released);
-//   4. draw;
+//   4. draw (skipped when the renderer wants no frame: headless, unless a screenshot is due);
 //   5. drain the autorelease pool.
 // While the animation is stopped no frame runs. After `resume` or `startAnimation` the next
 // step is 0 s, so nothing jumps.

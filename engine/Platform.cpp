@@ -23,6 +23,7 @@ public:
 
 class NullRenderer : public RenderBackend {
 public:
+    bool wantsFrame() const override { return false; }
     void beginFrame(Size) override {}
     void drawSprite(const SpriteQuad&) override {}
     void drawText(const TextQuad&) override {}

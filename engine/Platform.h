@@ -77,6 +77,9 @@ struct TextQuad {
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
+    // False when the coming frame would be drawn nowhere (headless with no screenshot due):
+    // the director then skips drawing altogether, the walk of the tree included.
+    virtual bool wantsFrame() const { return true; }
     virtual void beginFrame(Size windowPixels) = 0;
     virtual void drawSprite(const SpriteQuad& quad) = 0;
     virtual void drawText(const TextQuad& quad) = 0;

@@ -42,11 +42,13 @@ using Kind = ScriptCommand::Kind;
 
 // ---- Offscreen drawing on demand -------------------------------------------------------------
 // Headless, only the frame right before a `screenshot` is drawn: the offscreen renderer sits
-// behind this gate, which lets a frame through only when the runner opens it.
+// behind this gate, which lets a frame through only when the runner opens it. A closed gate
+// wants no frame, so the director does not even walk the tree.
 class GatedRenderer : public engine::RenderBackend {
 public:
     explicit GatedRenderer(std::shared_ptr<engine::RenderBackend> inner) : inner_(std::move(inner)) {}
     void setOpen(bool open) { open_ = open; }
+    bool wantsFrame() const override { return open_; }
     void beginFrame(engine::Size windowPixels) override {
         if (open_) inner_->beginFrame(windowPixels);
     }
