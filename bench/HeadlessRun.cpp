@@ -1,13 +1,27 @@
-// What the headless host costs: a whole run of the game (launch, frames, shutdown) on a
-// script, and the trace writer on its own. Run with --benchmark_counters_tabular=true.
+// What the headless host costs: whole runs of the shipped `pelagor` (exec to exit, the Java VM
+// included, as a player or a test pays them), the same short run in-process without the VM,
+// and the trace writer on its own. Run with --benchmark_counters_tabular=true.
+//
+//   BM_HeadlessGameRun/S          `pelagor --headless`: launch, S s of the main menu, exit
+//   BM_HeadlessGameRunNoJava/S    the same run in-process through host::runGame, no VM
+//   BM_Level21                    `pelagor --headless --autoplay` from the menus through level
+//                                 21 to the result screen: 1205 s of game time; its counter
+//                                 `x_real_time` is game seconds per wall second (goal >= 5000)
+//   BM_TraceLine                  one trace line written and flushed
+//
+// PELAGOR_BENCH_BEFORE=<another pelagor> adds BM_Level21BeforeAfter: both executables in
+// turn, run by run, with the ratio of their medians (before / after) — a before/after
+// figure from one run on one machine.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "bench/BenchProcess.h"
 #include "bench/BenchTempDir.h"
 #include "engine/StateWriter.h"
 #include "engine/Trace.h"
@@ -15,11 +29,32 @@
 #include "host/HeadlessPlatform.h"
 #include "host/Runner.h"
 #include "host/TraceFile.h"
+#include "platform/sqlite/SqliteStore.h"
 
 namespace {
 
-// Launch and `seconds` of the main menu, traced: the host's own overhead per frame.
+// Launch and `seconds` of the main menu, traced: the whole process.
 void BM_HeadlessGameRun(benchmark::State& state) {
+    const int seconds = static_cast<int>(state.range(0));
+    bench::TempDir dir;
+    const std::string script = dir.path + "/run.script";
+    std::ofstream(script) << "wait " << seconds << "\nstate\n";
+    for (auto _ : state) {
+        std::filesystem::remove(dir.path + "/store.db");
+        const bench::Timed t = bench::timeProcess({bench::pelagor(), "--headless", "--script", script, "--trace",
+                                                   dir.path + "/run.trace", "--store", dir.path + "/store.db",
+                                                   "--seed", "1"});
+        if (!t.ok) state.SkipWithError("the run failed");
+        state.SetIterationTime(t.seconds);
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(seconds) * 60.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_HeadlessGameRun)->Arg(1)->Arg(10)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same run in-process without the Java VM (a process can start only one): what the host
+// and the game cost on their own.
+void BM_HeadlessGameRunNoJava(benchmark::State& state) {
     const int seconds = static_cast<int>(state.range(0));
     bench::TempDir dir;
     const std::string script = dir.path + "/run.script";
@@ -41,7 +76,80 @@ void BM_HeadlessGameRun(benchmark::State& state) {
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(seconds) * 60.0, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_HeadlessGameRun)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessGameRunNoJava)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// ---- Level 21 ---------------------------------------------------------------------------------
+
+constexpr double kLevel21GameSeconds = 1 + 1 + 1203;  // the script's waits
+
+struct Level21 {
+    bench::TempDir dir;
+    std::string script = dir.path + "/level21.script";
+    std::string store = dir.path + "/store.db";
+    Level21() { std::ofstream(script) << "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 1203\nstate\n"; }
+
+    // Saved progress at level 21, written afresh for every run (a run saves the next level).
+    bool seed() const {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+        std::string error;
+        std::unique_ptr<platform::SqliteStore> s = platform::SqliteStore::open(store, error);
+        if (!s) return false;
+        s->setBool("InitFirst", true);
+        s->setInt("IsFirstAttttttt", 1);
+        s->setBool("SoundOn", false);
+        s->setInt("CCC_Bullet1", 15);
+        s->setInt("CCC_Level", 21);
+        return true;
+    }
+
+    bench::Timed run(const std::string& game) const {
+        if (!seed()) return {};
+        return bench::timeProcess({game, "--headless", "--autoplay", "--seed", "7", "--store", store, "--script",
+                                   script, "--trace", dir.path + "/level21.trace"});
+    }
+};
+
+void BM_Level21(benchmark::State& state) {
+    Level21 level;
+    for (auto _ : state) {
+        const bench::Timed t = level.run(bench::pelagor());
+        if (!t.ok) state.SkipWithError("the run failed");
+        state.SetIterationTime(t.seconds);
+    }
+    state.counters["x_real_time"] =
+        benchmark::Counter(kLevel21GameSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Level21)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
+
+double g_level21Before = 0, g_level21After = 0;
+
+void BM_Level21BeforeAfter(benchmark::State& state) {
+    const std::string before = bench::pelagorBefore();
+    if (before.empty()) {
+        state.SkipWithError("set PELAGOR_BENCH_BEFORE to the executable to compare with");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Level21 level;
+    std::vector<double> beforeSeconds, afterSeconds;
+    for (auto _ : state) {
+        const bench::Timed b = level.run(before);
+        const bench::Timed a = level.run(bench::pelagor());
+        if (!b.ok || !a.ok) state.SkipWithError("a run failed");
+        beforeSeconds.push_back(b.seconds);
+        afterSeconds.push_back(a.seconds);
+        state.SetIterationTime(a.seconds);
+    }
+    g_level21Before = bench::median(beforeSeconds);
+    g_level21After = bench::median(afterSeconds);
+    state.counters["before_ms"] = g_level21Before * 1e3;
+    state.counters["after_ms"] = g_level21After * 1e3;
+    state.counters["before_x_real_time"] = kLevel21GameSeconds / g_level21Before;
+    state.counters["after_x_real_time"] = kLevel21GameSeconds / g_level21After;
+    state.counters["before/after"] = g_level21Before / g_level21After;
+}
+BENCHMARK(BM_Level21BeforeAfter)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 // One traced event with a few fields, flushed to disk as the trace always is.
 void BM_TraceLine(benchmark::State& state) {
@@ -72,4 +180,15 @@ BENCHMARK(BM_TraceLine);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_level21After > 0) {
+        std::printf("level 21, whole process: before %.0f ms (%.0fx real time), after %.0f ms (%.0fx real time); "
+                    "before / after %.2f (goal: after >= 5000x)\n",
+                    g_level21Before * 1e3, kLevel21GameSeconds / g_level21Before, g_level21After * 1e3,
+                    kLevel21GameSeconds / g_level21After, g_level21Before / g_level21After);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

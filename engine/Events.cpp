@@ -141,16 +141,19 @@ void numberInDrawOrder(const Node* node, std::unordered_map<const Node*, long>& 
 }  // namespace
 
 // Front-most first; listeners of one node keep the order they were added in. A running node
-// outside the shown scene (not reachable from it) comes last.
-std::vector<EventListener*> EventDispatcher::sortedLive() const {
+// outside the shown scene (not reachable from it) comes last. `wanted` keeps only the listeners
+// of one kind (sorting then keeping gives the same list). Listeners all on one node need no
+// walk of the tree: the hunt's accelerometer reading, every frame, is the common case.
+std::vector<EventListener*> EventDispatcher::sortedLive(bool (*wanted)(const EventListener*)) const {
     std::vector<EventListener*> live;
     std::unordered_map<const Node*, long> order;
     for (const auto& l : listeners_) {
         if (!l->registered_ || !l->node_ || !l->node_->isRunning()) continue;
+        if (wanted && !wanted(l.get())) continue;
         live.push_back(l.get());
         order.emplace(l->node_, -1);
     }
-    if (live.empty()) return live;
+    if (order.size() <= 1) return live;
     if (Scene* scene = Director::getInstance()->runningScene()) {
         long next = 0;
         numberInDrawOrder(scene, order, next);
@@ -252,7 +255,8 @@ void EventDispatcher::dispatchAcceleration(const Acceleration& reading) {
     if (!enabled_ || !Device::isAccelerometerEnabled()) return;
     Event event;
     std::vector<Ref<EventListener>> listeners;
-    for (EventListener* l : sortedLive()) listeners.emplace_back(l);
+    const auto isAcceleration = [](const EventListener* l) { return dynamic_cast<const EventListenerAcceleration*>(l) != nullptr; };
+    for (EventListener* l : sortedLive(isAcceleration)) listeners.emplace_back(l);
     for (const Ref<EventListener>& l : listeners) {
         auto* accel = dynamic_cast<EventListenerAcceleration*>(l.get());
         if (!accel || !accel->onAcceleration || !accel->registered_ || !isLive(accel)) continue;

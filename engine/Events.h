@@ -121,7 +121,8 @@ private:
     };
     void dispatchTouches(TouchPhase phase, const std::vector<TouchInput>& touches);
     void dispatchAcceleration(const Acceleration& reading);
-    std::vector<EventListener*> sortedLive() const;  // front-most first, running nodes only
+    // Front-most first, running nodes only; `wanted` (when given) keeps one kind of listener.
+    std::vector<EventListener*> sortedLive(bool (*wanted)(const EventListener*) = nullptr) const;
 
     std::vector<Ref<EventListener>> listeners_;
     std::vector<Queued> queue_;

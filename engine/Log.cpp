@@ -24,6 +24,8 @@ Sinks& warningSinks() {
     return s;
 }
 
+thread_local LogCapture* t_capture = nullptr;
+
 SinkId add(Sinks& s, LogSink sink) {
     s.list.emplace_back(s.next, std::move(sink));
     return s.next++;
@@ -60,6 +62,22 @@ void deliver(const Sinks& s, const std::string& line) {
 
 }  // namespace
 
+LogCapture::LogCapture() : outer_(t_capture) { t_capture = this; }
+LogCapture::~LogCapture() { t_capture = outer_; }
+
+std::vector<LogCapture::Line> LogCapture::take() {
+    std::vector<Line> lines;
+    lines.swap(lines_);
+    return lines;
+}
+
+void LogCapture::replay(const std::vector<Line>& lines) {
+    for (const Line& line : lines) {
+        if (line.warning) warnLine("%s", line.text.c_str());
+        else logLine("%s", line.text.c_str());
+    }
+}
+
 SinkId addLogSink(LogSink sink) { return add(sinks(), std::move(sink)); }
 void removeLogSink(SinkId id) { remove(sinks(), id); }
 SinkId addWarningSink(LogSink sink) { return add(warningSinks(), std::move(sink)); }
@@ -68,16 +86,24 @@ void removeWarningSink(SinkId id) { remove(warningSinks(), id); }
 void logLine(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const std::string line = format(fmt, args);
+    std::string line = format(fmt, args);
     va_end(args);
+    if (t_capture) {
+        t_capture->lines_.push_back({false, std::move(line)});
+        return;
+    }
     deliver(sinks(), line);
 }
 
 void warnLine(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const std::string line = format(fmt, args);
+    std::string line = format(fmt, args);
     va_end(args);
+    if (t_capture) {
+        t_capture->lines_.push_back({true, std::move(line)});
+        return;
+    }
     deliver(sinks(), line);
     deliver(warningSinks(), line);
 }

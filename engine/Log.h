@@ -4,7 +4,9 @@
 // (host/Runner.cpp).
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -21,5 +23,30 @@ void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 SinkId addWarningSink(LogSink sink);
 void removeWarningSink(SinkId id);
 void warnLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// While one is alive on a thread, that thread's lines (debug lines and warnings) are kept here
+// instead of reaching the sinks, so work done on a helper thread can have its lines logged
+// later, in their place among the others (the host's start-up: the Java VM starts on a thread
+// of its own). The sinks are not touched from the capturing thread at all.
+class LogCapture {
+public:
+    struct Line {
+        bool warning = false;
+        std::string text;
+    };
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::vector<Line> take();  // the lines so far, oldest first
+    // Logs `lines` on the calling thread, each as it was logged (warnLine or logLine).
+    static void replay(const std::vector<Line>& lines);
+
+private:
+    friend void logLine(const char* format, ...);
+    friend void warnLine(const char* format, ...);
+    std::vector<Line> lines_;
+    LogCapture* outer_;
+};
 
 }  // namespace engine

@@ -40,7 +40,8 @@ struct Image {
 class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
-    // Decodes the file at `path`. On failure returns false and says why in `error`.
+    // Decodes the file at `path`. On failure returns false and says why in `error`. May be
+    // called from several threads at once (TextureCache::prefetch).
     virtual bool decode(const std::string& path, Image& out, std::string& error) = 0;
 };
 

@@ -1,28 +1,59 @@
 #pragma once
 // Decoded pictures by file name. The cache holds one reference to each texture it has
 // decoded; `removeUnusedTextures` drops every texture that only the cache still holds.
+//
+// `prefetch` decodes pictures ahead on worker threads (the host does so for the first screen
+// while the rest of start-up runs); `addImage` then takes the decoded pixels instead of reading
+// the file itself, waiting for its worker when that one is not done yet. What the game sees is
+// the same either way: sizes, and a file that cannot be decoded logged when it is asked for.
 
 #include <cstddef>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Ref.h"
 #include "Texture.h"
 
 namespace engine {
 
+class ImageDecoder;
+
 class TextureCache {
 public:
+    TextureCache() = default;
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
     // The texture for `name` (a file under the resource root), decoding it on first use.
     // nullptr when the file cannot be decoded; that is logged once per name and attempt.
     Texture* addImage(const std::string& name);
+    // Starts decoding `names` (files under the resource root) with `decoder` on up to
+    // `threads` worker threads; names already cached or on the way are skipped. The decoder
+    // must be safe to call from several threads at once.
+    void prefetch(const std::vector<std::string>& names, std::shared_ptr<ImageDecoder> decoder, unsigned threads = 0);
+    // Also forgets prefetched pictures nobody has asked for.
     void removeUnusedTextures();
     void removeAllTextures();
     std::size_t textureCount() const { return textures_.size(); }
     bool contains(const std::string& name) const { return textures_.count(name) != 0; }
+    bool isPrefetching(const std::string& name) const { return pending_.count(name) != 0; }
 
 private:
+    struct Decoded;
+    struct Pending {
+        std::string path;
+        std::shared_future<std::shared_ptr<Decoded>> result;
+    };
+    void dropPending();  // waits for the workers
+
     std::map<std::string, Ref<Texture>> textures_;
+    std::map<std::string, Pending> pending_;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace engine

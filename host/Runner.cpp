@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/Application.h"
@@ -95,6 +96,36 @@ std::shared_ptr<engine::Store> openStore(const std::string& path, std::string& e
     return platform::SqliteStore::open(path, error);
 }
 
+// ---- The Java VM, started on a thread of its own ------------------------------------------------
+// Creating the VM takes longer than anything else at start-up, and nothing needs it until
+// the entry point, so it starts first and runs beside the store, the platform and the first
+// screen's pictures. Its log lines (a missing runtime, a missing class) are kept and logged when
+// the run waits for it, where start-up has always logged them, so the trace reads the same.
+class JavaStart {
+public:
+    ~JavaStart() { wait(); }
+    void begin(std::string classpath, std::string leaderboardPath) {
+        thread_ = std::thread([this, classpath = std::move(classpath), leaderboardPath = std::move(leaderboardPath)] {
+            engine::LogCapture capture;
+            startJava(classpath, leaderboardPath);
+            // The thread ends here; the VM lives on, and the render thread attaches itself.
+            if (JavaVM* vm = engine::JniHelper::getJavaVM()) vm->DetachCurrentThread();
+            lines_ = capture.take();
+        });
+    }
+    // Waits for the VM (or for the start to give up) and logs what the start said.
+    void wait() {
+        if (!thread_.joinable()) return;
+        thread_.join();
+        engine::LogCapture::replay(lines_);
+        lines_.clear();
+    }
+
+private:
+    std::thread thread_;
+    std::vector<engine::LogCapture::Line> lines_;
+};
+
 // ---- The run --------------------------------------------------------------------------------
 class Run {
 public:
@@ -128,6 +159,7 @@ private:
     bool haveScript_ = false;
     TraceFile trace_;
     std::optional<engine::SinkId> traceLog_, stderrLog_, stderrWarnings_;
+    JavaStart java_;
     std::unique_ptr<engine::Application> ownedApp_;
     std::shared_ptr<GatedRenderer> offscreen_;
     bool platformOpen_ = false;
@@ -199,6 +231,18 @@ int Run::start() {
     engine::setResourceRoot(assetDir);
 
     const std::string storePath = options_.storePath.empty() ? defaultStorePath() : options_.storePath;
+    if (setup_.startJava) {
+        const std::string classpath =
+            options_.activityClasspath.empty() ? defaultActivityClasspath(exeDir) : options_.activityClasspath;
+        java_.begin(classpath, storePath.empty() ? std::string() : leaderboardPathFor(storePath));
+    }
+
+    // The first screen's pictures decode on worker threads while the store, the platform and
+    // the VM start; the texture cache takes them when the screen asks.
+    const std::vector<std::string>& firstPictures =
+        setup_.firstScreenPictures ? *setup_.firstScreenPictures : PelagorFirstScreenPictures();
+    engine::Director::getInstance()->textureCache()->prefetch(firstPictures, sdl::createImageDecoder());
+
     std::shared_ptr<engine::Store> store = openStore(storePath, error);
     if (!store) {
         warn("host: cannot open the store '" + storePath + "': " + error + "; progress is kept in memory only");
@@ -214,11 +258,7 @@ int Run::start() {
     // Ready before the first frame, so the frame before the first `screenshot` gets drawn.
     if (headless_ && script_.hasScreenshot()) offscreen_ = offscreenRenderer();
 
-    if (setup_.startJava) {
-        const std::string classpath =
-            options_.activityClasspath.empty() ? defaultActivityClasspath(exeDir) : options_.activityClasspath;
-        startJava(classpath, storePath.empty() ? std::string() : leaderboardPathFor(storePath));
-    }
+    java_.wait();
 
     if (setup_.makeApplication) {
         ownedApp_ = setup_.makeApplication();
@@ -401,6 +441,7 @@ void Run::screenshot(const std::string& file) {
 
 // True when the trace lost lines: the run's record is incomplete, so it cannot count as a success.
 bool Run::finish() {
+    java_.wait();  // a start that stopped early still lets the VM's thread finish
     if (launched_) {
         engine::Director* director = engine::Director::getInstance();
         director->setSceneStartedListener({});

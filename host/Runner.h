@@ -4,10 +4,13 @@
 //
 // Start-up, in this order: parse the whole script (a bad line stops here, exit 2, nothing
 // else touched) -> open the trace (exit 2 when it cannot be written) -> seed the random source
-// (--seed) -> resource root (Paths.h) -> progress store (--store, else the user's data dir;
-// a store that cannot be opened is logged and replaced by memory) -> platform.open -> the Java
-// VM (JavaHost.h) -> the application (the game's entry point) -> initGLContextAttrs -> the
-// GL view's default size from --window -> applicationDidFinishLaunching -> frames.
+// (--seed) -> the Java VM starts on its own thread (JavaHost.h) -> resource root (Paths.h) ->
+// the first screen's pictures start decoding on worker threads -> progress store (--store,
+// else the user's data dir; a store that cannot be opened is logged and replaced by memory)
+// -> platform.open -> wait for the VM (what its start logged is logged here) -> the
+// application (the game's entry point) -> initGLContextAttrs -> the GL view's default size
+// from --window -> applicationDidFinishLaunching -> frames. What the trace shows comes in
+// this order whatever runs beside it.
 //
 // Each frame: pump the platform's events; queue the end of last frame's taps; run the script
 // commands that are due (a `wait`/`frames` runs that many frames before the next command);
@@ -26,7 +29,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/HostPlatform.h"
 #include "host/Options.h"
@@ -50,6 +55,9 @@ struct RunSetup {
     bool startJava = true;
     // The asset folder; empty: findAssetDir(executableDir()).
     std::string assetDir;
+    // Pictures to decode ahead on worker threads while start-up runs; unset: the game's first
+    // screen (PelagorFirstScreenPictures).
+    std::optional<std::vector<std::string>> firstScreenPictures;
 };
 
 int runGame(const HostOptions& options, HostPlatform& platform);

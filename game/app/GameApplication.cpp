@@ -7,6 +7,7 @@
 #include "game/app/GameValues.h"
 #include "game/app/SavedProgress.h"
 #include "game/app/SceneManager.h"
+#include "game/screens/MainMenu.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ void PelagorEntryPoint(JNIEnv* env, jobject activity) {
     // The application base registers the new object as the instance; it lives for the process.
     new GameApplication();
 }
+
+const std::vector<std::string>& PelagorFirstScreenPictures() { return MainMenu::Pictures(); }
 
 int GameApplication::ClassifyDevice(float width, float height, int unchanged) {
     if (height == 568 && width == 320) return 5;

@@ -11,6 +11,9 @@
 
 #include <jni.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/Application.h"
 
 class GameApplication : public engine::Application {
@@ -33,3 +36,6 @@ public:
 // `env` and `activity` are the calling Java environment and object (either may be null when
 // the host runs without a Java VM); neither is kept.
 void PelagorEntryPoint(JNIEnv* env, jobject activity);
+// The pictures of the first screen the launch shows (the main menu), for a host that decodes
+// them ahead while it starts.
+const std::vector<std::string>& PelagorFirstScreenPictures();

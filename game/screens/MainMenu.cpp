@@ -43,6 +43,14 @@ MainMenu::~MainMenu() {
     if (TouchListener) TouchListener->release();
 }
 
+const std::vector<std::string>& MainMenu::Pictures() {
+    static const std::vector<std::string> pictures = {
+        "BG_Splash_1_1-ipad.jpg", "Tittle_1_1-ipad.png",      "Shark_Fish_1_1-ipad.png",     "BT_Play_1_1-ipad.png",
+        "privacy_pol.png",        kSoundOnImage,              "BT_Game_Center_1_1-ipad.png", kSoundOffImage,
+    };
+    return pictures;
+}
+
 bool MainMenu::init() {
     if (!engine::Layer::init()) return false;
 

@@ -4,6 +4,7 @@
 // the footer banner and brings the background music in line with "SoundOn". Laid out with
 // the per-axis mapping (GetPosition) of the 1024 x 768 design space.
 
+#include <string>
 #include <vector>
 
 #include "engine/Events.h"
@@ -26,6 +27,9 @@ public:
     ~MainMenu() override;
 
     bool init() override;
+    // Every picture building the screen may load (the default device class), for a host that
+    // decodes them ahead while it starts.
+    static const std::vector<std::string>& Pictures();
     // Logs the first touch's GL location as "X=%f ,Y=%f"; the menu handles the buttons itself.
     void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
