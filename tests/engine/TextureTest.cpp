@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Actions.h"
@@ -84,4 +87,55 @@ TEST_F(TextureTest, TextureIdsAreUniqueEvenForTheSameFileLoadedAgain) {
     cache()->removeAllTextures();
     ids.insert(cache()->addImage("a.png")->id());
     EXPECT_EQ(ids.size(), 3u);
+}
+
+namespace {
+// Decodes "*.png" names that start with "ok" as 8 x 4 pictures and fails the rest; safe on
+// several threads, and notes which threads it ran on.
+class AheadImages : public engine::ImageDecoder {
+public:
+    bool decode(const std::string& path, engine::Image& out, std::string& error) override {
+        ++decodes;
+        {
+            std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        }
+        if (path.find("/ok") == std::string::npos) {
+            error = "damaged";
+            return false;
+        }
+        out.width = 8;
+        out.height = 4;
+        out.rgba.assign(8 * 4 * 4, 255);
+        return true;
+    }
+    std::atomic<int> decodes{0};
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+};
+}  // namespace
+
+// Pictures decoded ahead on worker threads are taken when asked for, and a file that cannot be
+// decoded is logged then — where decoding it on the spot would have logged it — not before.
+TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndFailuresLoggedThen) {
+    auto ahead = std::make_shared<AheadImages>();
+    cache()->prefetch({"ok-a.png", "bad.png", "ok-b.png", "unasked.png"}, ahead, 2);
+    EXPECT_TRUE(cache()->isPrefetching("ok-a.png"));
+    EXPECT_FALSE(cache()->contains("ok-a.png")) << "a texture only once asked for";
+
+    engine::Texture* a = cache()->addImage("ok-a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->size(), engine::Size(8, 4));
+    EXPECT_TRUE(logs.empty());
+    EXPECT_EQ(cache()->addImage("bad.png"), nullptr);
+    EXPECT_EQ(logs, std::vector<std::string>{"texture: cannot load 'bad.png': damaged"});
+    EXPECT_FALSE(cache()->isPrefetching("bad.png")) << "asked again, it is decoded again";
+    EXPECT_EQ(cache()->addImage("ok-a.png"), a);
+    EXPECT_EQ(images->decodes, 0) << "the installed decoder was not needed";
+
+    cache()->removeUnusedTextures();  // waits for the workers; what nobody asked for goes
+    EXPECT_FALSE(cache()->isPrefetching("unasked.png"));
+    EXPECT_FALSE(cache()->isPrefetching("ok-b.png"));
+    EXPECT_EQ(ahead->decodes.load(), 4);
+    EXPECT_FALSE(ahead->threads.count(std::this_thread::get_id())) << "decoded on worker threads";
 }

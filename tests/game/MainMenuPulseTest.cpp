@@ -173,4 +173,24 @@ TEST_F(MainMenuPulse, PicturesAndButtonsAreMadeInTheirOrder) {
     step();
 }
 
+// What a host decodes ahead for the first screen is what building it loads, with the sound
+// switch on or off: every picture, and nothing the screen does not show.
+TEST_F(MainMenuPulse, TheListOfPicturesToDecodeAheadIsWhatTheScreenLoads) {
+    for (const bool soundOn : {true, false}) {
+        spine::RecordingImages& images = recordImages();
+        store->setBool("IsFirstAttttttt", true);
+        store->setBool("SoundOn", soundOn);
+        MainMenu* menu = MainMenu::create();
+        ASSERT_NE(menu, nullptr);
+        std::vector<std::string> loaded = images.decoded, listed = MainMenu::Pictures();
+        std::sort(loaded.begin(), loaded.end());
+        std::sort(listed.begin(), listed.end());
+        if (soundOn) std::erase(listed, "BT_Sound_Off_1_2-ipad.png");  // shown only while off
+        EXPECT_EQ(loaded, listed) << "sound " << (soundOn ? "on" : "off");
+        SceneManager::go(menu);
+        step();
+        engine::Director::getInstance()->textureCache()->removeAllTextures();
+    }
+}
+
 }  // namespace
