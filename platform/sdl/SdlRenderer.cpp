@@ -66,8 +66,6 @@ SdlRenderer::~SdlRenderer() { shutdown(); }
 
 void SdlRenderer::shutdown() {
     dropTextures();
-    if (target_) SDL_DestroyTexture(target_);
-    target_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);
@@ -86,6 +84,9 @@ const char* SdlRenderer::driverName() const {
 }
 
 void SdlRenderer::dropTextures() {
+    draws_.clear();
+    for (SDL_Texture* texture : retired_) SDL_DestroyTexture(texture);
+    retired_.clear();
     for (auto& [id, cached] : textures_) SDL_DestroyTexture(cached.texture);
     textures_.clear();
     for (auto& [key, cached] : texts_) SDL_DestroyTexture(cached.texture);
@@ -125,25 +126,35 @@ void SdlRenderer::beginFrame(engine::Size windowPixels) {
     ++frameCount_;
     inFrame_ = false;
     if (!offscreen_ && !renderer_) return;  // shut down
+    frameW_ = w;
+    frameH_ = h;
+    mapping_ = Mapping{};
     if (offscreen_) {
         if (!ensureOffscreenSurface(w, h)) return;
     } else {
-        if (!target_ || frameW_ != w || frameH_ != h) {
-            if (target_) SDL_DestroyTexture(target_);
-            target_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, w, h);
-            if (!target_) {
-                engine::logLine("renderer: cannot make a %dx%d frame: %s", w, h, SDL_GetError());
-                return;
-            }
-            if (smooth_) SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+        // The last frame will not be drawn again: what it still used can go.
+        draws_.clear();
+        for (SDL_Texture* texture : retired_) SDL_DestroyTexture(texture);
+        retired_.clear();
+        // Straight into the back buffer: frame pixels land in the frame's rectangle of the
+        // drawable, and nothing is drawn outside it (the letterbox stays black).
+        int dw = 0, dh = 0;
+        SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+        const SDL_FRect shown = frameRectInDrawable();
+        if (dw == w && dh == h) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        } else {
+            mapping_.identity = false;
+            mapping_.scale = shown.w / static_cast<float>(w);
+            mapping_.x = shown.x;
+            mapping_.y = shown.y;
+            const SDL_Rect clip{static_cast<int>(shown.x), static_cast<int>(shown.y), static_cast<int>(shown.w), static_cast<int>(shown.h)};
+            SDL_RenderSetClipRect(renderer_, &clip);
         }
-        SDL_SetRenderTarget(renderer_, target_);
     }
-    frameW_ = w;
-    frameH_ = h;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_RenderClear(renderer_);  // the whole target, whatever the clip
     inFrame_ = true;
 }
 
@@ -154,17 +165,55 @@ void SdlRenderer::endFrame() {
     haveFrame_ = true;
     evictOldText();
     ++presented_;
-    if (offscreen_) {
-        SDL_RenderPresent(renderer_);  // a software renderer on a surface flushes into it
-        return;
+    SDL_RenderPresent(renderer_);  // offscreen: a software renderer on a surface flushes into it
+}
+
+void SdlRenderer::submit(const Draw& draw) {
+    if (!offscreen_) draws_.push_back(draw);
+    emit(draw, mapping_);
+}
+
+void SdlRenderer::emit(const Draw& d, const Mapping& m) {
+    switch (d.kind) {
+        case Draw::Kind::Copy:
+        case Draw::Kind::CopyEx: {
+            SDL_SetTextureBlendMode(d.texture, d.blend);
+            SDL_SetTextureAlphaMod(d.texture, d.color.a);
+            const SDL_FRect dst = m.rect(d.rect);
+            if (d.kind == Draw::Kind::Copy) SDL_RenderCopyF(renderer_, d.texture, nullptr, &dst);
+            else SDL_RenderCopyExF(renderer_, d.texture, nullptr, &dst, d.angle, nullptr, d.flip);
+            break;
+        }
+        case Draw::Kind::Geometry: {
+            SDL_SetTextureBlendMode(d.texture, d.blend);
+            SDL_SetTextureAlphaMod(d.texture, d.color.a);
+            SDL_Vertex vertices[4];
+            for (int i = 0; i < 4; ++i) {
+                vertices[i] = d.vertices[i];
+                vertices[i].position = m.point(d.vertices[i].position);
+            }
+            const int indices[6] = {0, 1, 2, 1, 3, 2};
+            SDL_RenderGeometry(renderer_, d.texture, vertices, 4, indices, 6);
+            break;
+        }
+        case Draw::Kind::Fill:
+        case Draw::Kind::Outline: {
+            SDL_SetRenderDrawBlendMode(renderer_, d.blend);
+            SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
+            const SDL_FRect r = m.rect(d.rect);
+            if (d.kind == Draw::Kind::Fill) {
+                SDL_RenderFillRectF(renderer_, &r);
+            } else if (m.identity) {
+                SDL_RenderDrawRectF(renderer_, &r);
+            } else {
+                // A frame pixel wide, as the line is in the frame.
+                const float t = std::max(1.0f, m.scale);
+                const SDL_FRect sides[4] = {{r.x, r.y, r.w, t}, {r.x, r.y + r.h - t, r.w, t}, {r.x, r.y, t, r.h}, {r.x + r.w - t, r.y, t, r.h}};
+                SDL_RenderFillRectsF(renderer_, sides, 4);
+            }
+            break;
+        }
     }
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_FRect dst = frameRectInDrawable();
-    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
 }
 
 SDL_FRect SdlRenderer::frameRectInDrawable() const {
@@ -212,7 +261,12 @@ SDL_Texture* SdlRenderer::textureFor(const engine::Texture& texture, bool& opaqu
 void SdlRenderer::textureReleased(const engine::Texture& texture) {
     auto it = textures_.find(texture.id());
     if (it == textures_.end()) return;
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    // The window may still draw the last frame again for a screenshot: keep the picture until
+    // the next frame begins.
+    if (it->second.texture) {
+        if (offscreen_) SDL_DestroyTexture(it->second.texture);
+        else retired_.push_back(it->second.texture);
+    }
     textures_.erase(it);
 }
 
@@ -238,9 +292,11 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const engine::AffineTransform& 
     if (sx * w < 1e-3f || sy * h < 1e-3f) return;
 
     const bool blend = !opaque || opacity < 255;
-    SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetTextureAlphaMod(texture, opacity);
     if (!blend) ++stats_.unblended;
+    Draw draw;
+    draw.texture = texture;
+    draw.blend = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    draw.color.a = opacity;
 
     const float dot = -(t.a * t.c + t.b * t.d);  // col1 · col2
     if (std::fabs(dot) <= 1e-4f * sx * sy) {
@@ -254,13 +310,17 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const engine::AffineTransform& 
         const SDL_FRect dst{cx - dw / 2, cy - dh / 2, dw, dh};
         float degrees = theta * 180.0f / kPi;
         if (std::fabs(degrees) < 1e-3f) degrees = 0;
+        draw.rect = dst;
         if (degrees == 0 && !mirror) {
-            SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+            draw.kind = Draw::Kind::Copy;
             ++stats_.copies;
         } else {
-            SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, degrees, nullptr, mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            draw.kind = Draw::Kind::CopyEx;
+            draw.angle = degrees;
+            draw.flip = mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
             ++stats_.rotatedCopies;
         }
+        submit(draw);
         return;
     }
 
@@ -268,14 +328,12 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const engine::AffineTransform& 
     auto corner = [&](float x, float y) { return SDL_FPoint{t.a * x + t.c * y + t.tx, H - (t.b * x + t.d * y + t.ty)}; };
     const SDL_Color color{255, 255, 255, opacity};
     const float u0 = flippedX ? 1.0f : 0.0f, u1 = flippedX ? 0.0f : 1.0f;
-    const SDL_Vertex vertices[4] = {
-        {corner(0, 0), color, {u0, 1}},
-        {corner(w, 0), color, {u1, 1}},
-        {corner(0, h), color, {u0, 0}},
-        {corner(w, h), color, {u1, 0}},
-    };
-    const int indices[6] = {0, 1, 2, 1, 3, 2};
-    SDL_RenderGeometry(renderer_, texture, vertices, 4, indices, 6);
+    draw.kind = Draw::Kind::Geometry;
+    draw.vertices[0] = {corner(0, 0), color, {u0, 1}};
+    draw.vertices[1] = {corner(w, 0), color, {u1, 1}};
+    draw.vertices[2] = {corner(0, h), color, {u0, 0}};
+    draw.vertices[3] = {corner(w, h), color, {u1, 0}};
+    submit(draw);
     ++stats_.geometry;
 }
 
@@ -343,24 +401,32 @@ SDL_FPoint SdlRenderer::drawTextAt(const std::string& fontPath, float pixelSize,
     if (!inFrame_) return SDL_FPoint{0, 0};
     CachedText* cached = textFor(fontPath, pixelSize, text, color);
     if (!cached) return measure(fontPath, pixelSize, text);
-    SDL_SetTextureAlphaMod(cached->texture, color.a);
-    const SDL_FRect dst{x, y, static_cast<float>(cached->w), static_cast<float>(cached->h)};
-    SDL_RenderCopyF(renderer_, cached->texture, nullptr, &dst);
-    return SDL_FPoint{dst.w, dst.h};
+    Draw draw;
+    draw.texture = cached->texture;
+    draw.color.a = color.a;
+    draw.rect = SDL_FRect{x, y, static_cast<float>(cached->w), static_cast<float>(cached->h)};
+    submit(draw);
+    return SDL_FPoint{draw.rect.w, draw.rect.h};
 }
 
 void SdlRenderer::fillRect(const SDL_FRect& rect, SDL_Color color) {
     if (!inFrame_) return;
-    SDL_SetRenderDrawBlendMode(renderer_, color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRectF(renderer_, &rect);
+    Draw draw;
+    draw.kind = Draw::Kind::Fill;
+    draw.rect = rect;
+    draw.color = color;
+    draw.blend = color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    submit(draw);
 }
 
 void SdlRenderer::outlineRect(const SDL_FRect& rect, SDL_Color color) {
     if (!inFrame_) return;
-    SDL_SetRenderDrawBlendMode(renderer_, color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_RenderDrawRectF(renderer_, &rect);
+    Draw draw;
+    draw.kind = Draw::Kind::Outline;
+    draw.rect = rect;
+    draw.color = color;
+    draw.blend = color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    submit(draw);
 }
 
 // ---- Screenshots ------------------------------------------------------------------------------
@@ -377,15 +443,28 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
         }
         return true;
     }
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, frameW_, frameH_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!shot) {
-        error = SDL_GetError();
+    return saveWindowScreenshot(path, error);
+}
+
+// The last frame drawn once more, 1:1 into a texture of the frame's size (made for the shot
+// only), read back and written.
+bool SdlRenderer::saveWindowScreenshot(const std::string& path, std::string& error) {
+    SDL_Texture* target = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, frameW_, frameH_);
+    SDL_Surface* shot = target ? SDL_CreateRGBSurfaceWithFormat(0, frameW_, frameH_, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (!target || !shot) {
+        error = std::string("cannot make a frame for the screenshot: ") + SDL_GetError();
+        if (target) SDL_DestroyTexture(target);
         return false;
     }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, target_);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (const Draw& draw : draws_) emit(draw, Mapping{});
     const int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
     SDL_SetRenderTarget(renderer_, previous);
+    SDL_DestroyTexture(target);
     bool ok = read == 0;
     if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
     if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {

@@ -9,10 +9,14 @@
 // made in the target's own pixel format so blits need no conversion. Text is rendered by
 // SDL_ttf into a texture once per (font, size, text, colour) and reused while it is drawn.
 //
-// A frame is drawn into a surface (offscreen: a software renderer on a surface) or into a
-// target texture of the frame's size (window), which is then scaled into the window with the
-// aspect kept (1:1 when the sizes match). Either way the finished frame stays readable, so
-// `saveScreenshot` writes the frame as the game drew it, overlays included.
+// A frame is drawn into a surface (offscreen: a software renderer on a surface) or straight
+// into the window's back buffer (window): every quad is mapped from frame pixels to the
+// window's drawable pixels, scaled with the aspect kept and centred (1:1 when the sizes
+// match, as they do in a window of the asked size; letterboxed in full screen, in a resized
+// window, on HiDPI), and clipped to the frame's rectangle there. No full-frame texture is
+// drawn and copied again. The window keeps a list of the last frame's draws instead, so
+// `saveScreenshot` can draw that frame once more into a texture of the frame's size and write
+// it as the game drew it, overlays included; offscreen it writes the surface.
 //
 // Here: textures, text pictures, quads, frames, screenshots. Elsewhere: the window and its
 // pacing (host/desktop/WindowPlatform.cpp), what the overlays show (host/desktop/Overlays.cpp).
@@ -26,6 +30,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Platform.h"
 
@@ -98,10 +103,35 @@ private:
     void dropTextures();
     void evictOldText();
 
+    // One draw of a frame, in frame pixels (origin top left): what a screenshot draws again.
+    struct Draw {
+        enum class Kind { Copy, CopyEx, Geometry, Fill, Outline } kind = Kind::Copy;
+        SDL_Texture* texture = nullptr;
+        SDL_FRect rect{};
+        double angle = 0;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_Color color{255, 255, 255, 255};  // alpha: the texture's alpha mod
+        SDL_Vertex vertices[4]{};
+    };
+    // Frame pixels to the pixels drawn into: identity offscreen and when the window's drawable
+    // is the frame's size, else the letterboxed frame rectangle.
+    struct Mapping {
+        float scale = 1, x = 0, y = 0;
+        bool identity = true;
+        SDL_FRect rect(const SDL_FRect& r) const { return identity ? r : SDL_FRect{x + r.x * scale, y + r.y * scale, r.w * scale, r.h * scale}; }
+        SDL_FPoint point(SDL_FPoint p) const { return identity ? p : SDL_FPoint{x + p.x * scale, y + p.y * scale}; }
+    };
+    void submit(const Draw& draw);  // draws now, and keeps it for a screenshot (window)
+    void emit(const Draw& draw, const Mapping& mapping);
+    bool saveWindowScreenshot(const std::string& path, std::string& error);
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;   // offscreen frame
-    SDL_Texture* target_ = nullptr;    // window frame
+    Mapping mapping_;                  // of the frame being drawn
+    std::vector<Draw> draws_;          // the last frame's (window)
+    std::vector<SDL_Texture*> retired_;  // released while the last frame may still be drawn again
     bool offscreen_ = false;
     bool vsync_ = false;
     bool smooth_ = false;  // a GPU renderer: scaled pictures are filtered
