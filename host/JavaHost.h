@@ -2,7 +2,7 @@
 // The embedded Java VM that runs the desktop flavour of the activity class
 // com/quorvane/pelagor/AppActivity.
 //
-// `startJava` creates the VM with the invocation API (small heap, serial GC; a process can
+// `startJava` creates the VM with the invocation API (small heap, one GC thread; a process can
 // create only one), loads the activity class from `classpath`, registers the host's native
 // method on it and hands the VM to engine::JniHelper. Without a usable VM it logs one clear
 // line and returns false; the game still runs and every bridge call logs that no Java VM is

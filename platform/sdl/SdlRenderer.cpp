@@ -50,6 +50,8 @@ std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
         r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         // Filtering costs little on a GPU and much in software, where pictures stay nearest.
+        // It is switched on while the window scales the frame (beginFrame); 1:1 the frame is
+        // sampled as the software renderer samples it.
         r->smooth_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
         // The first format a driver lists is its native one.
         for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
@@ -150,6 +152,17 @@ void SdlRenderer::beginFrame(engine::Size windowPixels) {
             mapping_.y = shown.y;
             const SDL_Rect clip{static_cast<int>(shown.x), static_cast<int>(shown.y), static_cast<int>(shown.w), static_cast<int>(shown.h)};
             SDL_RenderSetClipRect(renderer_, &clip);
+        }
+        // A GPU filters what the window scales (full screen, a resized window, HiDPI); a frame
+        // shown 1:1 is sampled as drawn, which also costs the GPU (or software GL) least.
+        const bool linear = smooth_ && !mapping_.identity;
+        if (linear != linear_) {
+            linear_ = linear;
+            const SDL_ScaleMode mode = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+            for (auto& [id, cached] : textures_)
+                if (cached.texture) SDL_SetTextureScaleMode(cached.texture, mode);
+            for (auto& [key, cached] : texts_)
+                if (cached.texture) SDL_SetTextureScaleMode(cached.texture, mode);
         }
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -252,7 +265,7 @@ SDL_Texture* SdlRenderer::textureFor(const engine::Texture& texture, bool& opaqu
     SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4, format_, converted.data(), image.width * 4);
     SDL_UpdateTexture(made, nullptr, converted.data(), image.width * 4);
     SDL_SetTextureBlendMode(made, image.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (smooth_) SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+    if (linear_) SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
     textures_[texture.id()] = CachedTexture{made, image.opaque};
     opaque = image.opaque;
     return made;
@@ -359,7 +372,7 @@ SdlRenderer::CachedText* SdlRenderer::textFor(const std::string& fontPath, float
                 cached.h = converted->h;
                 SDL_FreeSurface(converted);
                 if (cached.texture) SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
-                if (cached.texture && smooth_) SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
+                if (cached.texture && linear_) SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
                 ++stats_.textRenders;
             }
         }

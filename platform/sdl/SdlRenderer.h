@@ -134,7 +134,8 @@ private:
     std::vector<SDL_Texture*> retired_;  // released while the last frame may still be drawn again
     bool offscreen_ = false;
     bool vsync_ = false;
-    bool smooth_ = false;  // a GPU renderer: scaled pictures are filtered
+    bool smooth_ = false;  // a GPU renderer: pictures can be filtered cheaply
+    bool linear_ = false;  // textures are filtered now (the window scales the frame)
     bool inFrame_ = false;
     bool haveFrame_ = false;
     std::uint32_t format_ = SDL_PIXELFORMAT_ARGB8888;
