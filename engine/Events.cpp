@@ -146,14 +146,16 @@ void numberInDrawOrder(const Node* node, std::unordered_map<const Node*, long>& 
 // walk of the tree: the hunt's accelerometer reading, every frame, is the common case.
 std::vector<EventListener*> EventDispatcher::sortedLive(bool (*wanted)(const EventListener*)) const {
     std::vector<EventListener*> live;
-    std::unordered_map<const Node*, long> order;
+    bool oneNode = true;
     for (const auto& l : listeners_) {
         if (!l->registered_ || !l->node_ || !l->node_->isRunning()) continue;
         if (wanted && !wanted(l.get())) continue;
+        if (!live.empty() && live.front()->node_ != l->node_) oneNode = false;
         live.push_back(l.get());
-        order.emplace(l->node_, -1);
     }
-    if (order.size() <= 1) return live;
+    if (oneNode) return live;
+    std::unordered_map<const Node*, long> order;
+    for (const EventListener* l : live) order.emplace(l->node_, -1);
     if (Scene* scene = Director::getInstance()->runningScene()) {
         long next = 0;
         numberInDrawOrder(scene, order, next);

@@ -263,11 +263,8 @@ void ActionManager::update(float dt) {
             action->stop();
         }
     }
-    std::vector<std::shared_ptr<Entry>> kept;
-    kept.reserve(entries_.size());
-    for (auto& e : entries_)
-        if (e->action) kept.push_back(std::move(e));
-    entries_.swap(kept);
+    // Finished and removed entries hold no action any more, so dropping them calls nothing.
+    std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return !e->action; });
 }
 
 }  // namespace engine

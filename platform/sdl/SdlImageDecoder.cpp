@@ -24,8 +24,10 @@ public:
             error = IMG_GetError();
             return false;
         }
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
+        // A picture that loads as RGBA already (PNGs with alpha) is copied out once, as it is.
+        const bool asIs = loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_HasColorKey(loaded);
+        SDL_Surface* rgba = asIs ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        if (rgba != loaded) SDL_FreeSurface(loaded);
         if (!rgba) {
             error = std::string("cannot convert to RGBA: ") + SDL_GetError();
             return false;
@@ -33,11 +35,17 @@ public:
         out.width = rgba->w;
         out.height = rgba->h;
         const std::size_t rowBytes = static_cast<std::size_t>(rgba->w) * 4;
-        out.rgba.resize(rowBytes * static_cast<std::size_t>(rgba->h));
         SDL_LockSurface(rgba);
         const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
-        for (int y = 0; y < rgba->h; ++y) {
-            std::memcpy(out.rgba.data() + rowBytes * static_cast<std::size_t>(y), src + static_cast<std::ptrdiff_t>(rgba->pitch) * y, rowBytes);
+        if (static_cast<std::size_t>(rgba->pitch) == rowBytes) {
+            out.rgba.assign(src, src + rowBytes * static_cast<std::size_t>(rgba->h));
+        } else {
+            out.rgba.clear();
+            out.rgba.reserve(rowBytes * static_cast<std::size_t>(rgba->h));
+            for (int y = 0; y < rgba->h; ++y) {
+                const std::uint8_t* row = src + static_cast<std::ptrdiff_t>(rgba->pitch) * y;
+                out.rgba.insert(out.rgba.end(), row, row + rowBytes);
+            }
         }
         SDL_UnlockSurface(rgba);
         SDL_FreeSurface(rgba);
