@@ -85,7 +85,6 @@ void TextureCache::removeUnusedTextures() {
         if (it->second->referenceCount() == 1) it = textures_.erase(it);
         else ++it;
     }
-    dropPending();
 }
 
 // Sprites that show a texture keep it; only the cache's references go.

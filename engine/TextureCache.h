@@ -2,9 +2,10 @@
 // Decoded pictures by file name. The cache holds one reference to each texture it has
 // decoded; `removeUnusedTextures` drops every texture that only the cache still holds.
 //
-// `prefetch` decodes pictures ahead on worker threads (the host does so for the first screen
-// while the rest of start-up runs); `addImage` then takes the decoded pixels instead of reading
-// the file itself, waiting for its worker when that one is not done yet. What the game sees is
+// `prefetch` decodes pictures ahead on worker threads (the host does so for the game's pictures
+// while the rest of start-up runs, the first screen's first); `addImage` then takes the decoded
+// pixels instead of reading the file itself, waiting for its worker when that one is not done
+// yet. What the game sees is
 // the same either way: sizes, and a file that cannot be decoded logged when it is asked for.
 
 #include <cstddef>
@@ -36,8 +37,9 @@ public:
     // `threads` worker threads; names already cached or on the way are skipped. The decoder
     // must be safe to call from several threads at once.
     void prefetch(const std::vector<std::string>& names, std::shared_ptr<ImageDecoder> decoder, unsigned threads = 0);
-    // Also forgets prefetched pictures nobody has asked for.
+    // Pictures decoded ahead and not asked for yet are kept (they are no textures yet).
     void removeUnusedTextures();
+    // Also forgets what was decoded ahead (waiting for the workers first).
     void removeAllTextures();
     std::size_t textureCount() const { return textures_.size(); }
     bool contains(const std::string& name) const { return textures_.count(name) != 0; }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -94,6 +95,18 @@ std::shared_ptr<engine::Store> openStore(const std::string& path, std::string& e
     }
     if (!makeParentDir(path, error)) return nullptr;
     return platform::SqliteStore::open(path, error);
+}
+
+// The pictures of the asset folder (its PNG and JPEG files), by name.
+std::vector<std::string> packPictures(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string ext = entry.path().extension().string();
+        if ((ext == ".png" || ext == ".jpg") && entry.is_regular_file(ec)) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // ---- The Java VM, started on a thread of its own ------------------------------------------------
@@ -238,10 +251,15 @@ int Run::start() {
     }
 
     // The first screen's pictures decode on worker threads while the store, the platform and
-    // the VM start; the texture cache takes them when the screen asks.
-    const std::vector<std::string>& firstPictures =
+    // the VM start, and the game (its own entry point) gets the rest of the pack's pictures
+    // decoded behind them; the texture cache takes each when a screen asks for it.
+    std::vector<std::string> ahead =
         setup_.firstScreenPictures ? *setup_.firstScreenPictures : PelagorFirstScreenPictures();
-    engine::Director::getInstance()->textureCache()->prefetch(firstPictures, sdl::createImageDecoder());
+    if (!setup_.makeApplication) {
+        for (std::string& picture : packPictures(engine::resourceRoot()))
+            if (std::find(ahead.begin(), ahead.end(), picture) == ahead.end()) ahead.push_back(std::move(picture));
+    }
+    engine::Director::getInstance()->textureCache()->prefetch(ahead, sdl::createImageDecoder());
 
     std::shared_ptr<engine::Store> store = openStore(storePath, error);
     if (!store) {

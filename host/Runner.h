@@ -5,7 +5,8 @@
 // Start-up, in this order: parse the whole script (a bad line stops here, exit 2, nothing
 // else touched) -> open the trace (exit 2 when it cannot be written) -> seed the random source
 // (--seed) -> the Java VM starts on its own thread (JavaHost.h) -> resource root (Paths.h) ->
-// the first screen's pictures start decoding on worker threads -> progress store (--store,
+// the first screen's pictures, then the rest of the pack's, start decoding on worker threads
+// (TextureCache::prefetch) -> progress store (--store,
 // else the user's data dir; a store that cannot be opened is logged and replaced by memory)
 // -> platform.open -> wait for the VM (what its start logged is logged here) -> the
 // application (the game's entry point) -> initGLContextAttrs -> the GL view's default size
@@ -56,7 +57,8 @@ struct RunSetup {
     // The asset folder; empty: findAssetDir(executableDir()).
     std::string assetDir;
     // Pictures to decode ahead on worker threads while start-up runs; unset: the game's first
-    // screen (PelagorFirstScreenPictures).
+    // screen (PelagorFirstScreenPictures). With the game's own entry point (no
+    // makeApplication) every other picture of the asset folder follows them.
     std::optional<std::vector<std::string>> firstScreenPictures;
 };
 

@@ -133,9 +133,11 @@ TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndFailuresLoggedThen)
     EXPECT_EQ(cache()->addImage("ok-a.png"), a);
     EXPECT_EQ(images->decodes, 0) << "the installed decoder was not needed";
 
-    cache()->removeUnusedTextures();  // waits for the workers; what nobody asked for goes
+    cache()->removeUnusedTextures();
+    EXPECT_TRUE(cache()->isPrefetching("unasked.png")) << "a purge of textures keeps what is decoded ahead";
+    EXPECT_EQ(cache()->addImage("ok-b.png")->size(), engine::Size(8, 4));
+    cache()->removeAllTextures();  // waits for the workers
     EXPECT_FALSE(cache()->isPrefetching("unasked.png"));
-    EXPECT_FALSE(cache()->isPrefetching("ok-b.png"));
     EXPECT_EQ(ahead->decodes.load(), 4);
     EXPECT_FALSE(ahead->threads.count(std::this_thread::get_id())) << "decoded on worker threads";
 }
