@@ -6,9 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <time.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "bench/BenchTempDir.h"
 #include "engine/Director.h"
@@ -28,9 +33,56 @@
 
 namespace {
 
+// Resident anonymous memory of this process in kB (/proc/self/status), 0 when unknown.
+double anonKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::strtod(line.c_str() + 8, nullptr);
+    return 0;
+}
+
+// CPU time of the calling thread: the game's logic without the store's waits for the disk.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Counts what the game asks of the store and how many of those asks change a value.
+class CountingStore final : public engine::Store {
+public:
+    explicit CountingStore(std::shared_ptr<platform::SqliteStore> inner) : inner_(std::move(inner)) {}
+    bool getBool(const std::string& key) override { return inner_->getBool(key); }
+    std::int32_t getInt(const std::string& key) override { return inner_->getInt(key); }
+    void setBool(const std::string& key, bool value) override { setInt(key, value ? 1 : 0); }
+    void setInt(const std::string& key, std::int32_t value) override {
+        ++sets;
+        if (inner_->getInt(key) != value) ++changes;
+        inner_->setInt(key, value);
+    }
+    void flush() override { inner_->flush(); }
+    std::uint64_t sets = 0, changes = 0;
+    const platform::SqliteStore& file() const { return *inner_; }
+
+private:
+    std::shared_ptr<platform::SqliteStore> inner_;
+};
+
 // One frame of a running infinite hunt with the autoplayer shooting; sharks in phase 3 after
-// the first 12 minutes of the benchmark's own frames.
+// the first 12 minutes of the benchmark's own frames. The store is the SQLite file, as in the
+// game. Counters: the frame's CPU time as a share of a 1/60 s frame, the growth of anonymous memory from 5
+// minutes in to the end of the hour, and store writes: the game's, those that changed a value,
+// and those that reached the file (each one commit, so one sync).
 void BM_InfiniteHuntFrame(benchmark::State& state) {
+    bench::TempDir dir;
+    std::string error;
+    std::shared_ptr<platform::SqliteStore> file = platform::SqliteStore::open(dir.path + "/store.db", error);
+    if (!file) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto store = std::make_shared<CountingStore>(file);
     engine::Director* director = engine::Director::getInstance();
     director->reset();
     director->setOpenGLView(engine::GLView::create("bench"));
@@ -40,7 +92,7 @@ void BM_InfiniteHuntFrame(benchmark::State& state) {
     backends.fonts = sdl::createFontBackend();
     engine::installPlatform(backends);
     engine::setResourceRoot(PELAGOR_ASSET_DIR);
-    engine::installStore(std::make_shared<engine::MemoryStore>());
+    engine::installStore(store);
     engine::store().setInt("CCC_Bullet1", 15);
     engine::seedRandom(1);
     LevelNo = 22;
@@ -51,16 +103,28 @@ void BM_InfiniteHuntFrame(benchmark::State& state) {
     director->runWithScene(scene);
     host::Autoplay player;
     std::size_t nodes = 0;
+    std::uint64_t frame = 0;
+    double anonAt5Minutes = 0;
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         player.beforeFrame();
         director->mainLoop(1.0f / 60);
         if (engine::isMessageBoxShowing()) engine::dismissMessageBox();
         nodes = std::max(nodes, director->runningScene()->countNodesInTree());
+        if (++frame == 5 * 60 * 60) anonAt5Minutes = anonKb();
     }
+    const double seconds = threadCpuSeconds() - start;
+    const double anonAtEnd = anonKb();
     state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["% of 1/60 s"] = 100.0 * 60.0 * seconds / static_cast<double>(frame);
     state.counters["max nodes"] = static_cast<double>(nodes);
     state.counters["kills"] = Hunt;
+    state.counters["anon growth %"] = anonAt5Minutes > 0 ? 100.0 * (anonAtEnd - anonAt5Minutes) / anonAt5Minutes : 0;
+    state.counters["store sets"] = static_cast<double>(store->sets);
+    state.counters["changed"] = static_cast<double>(store->changes);
+    state.counters["file writes"] = static_cast<double>(store->file().fileWrites());
     director->reset();
+    engine::installStore(nullptr);
 }
 BENCHMARK(BM_InfiniteHuntFrame)->Iterations(216000)->Unit(benchmark::kMicrosecond);
 
