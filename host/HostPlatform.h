@@ -12,6 +12,11 @@ namespace host {
 class HostPlatform {
 public:
     virtual ~HostPlatform() = default;
+    // Called first, before the run starts any thread of its own (the Java VM's, the picture
+    // decoders'): start-up work that must run while the process has one thread. (SDL's start
+    // may fork a helper without exec, D-Bus autolaunch, and a child forked while other threads
+    // allocate can hang.) Whatever fails here is reported by open(). Default: nothing.
+    virtual void prepare(const HostOptions& options) { (void)options; }
     // Installs the platform's engine backends (engine::installPlatform). False with a reason
     // when the platform cannot start (the caller reports it and exits).
     virtual bool open(const HostOptions& options, std::string& error) = 0;

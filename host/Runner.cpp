@@ -234,6 +234,9 @@ int Run::start() {
 
     if (options_.seed) engine::seedRandom(*options_.seed);
 
+    // Before any thread of the run's own starts (HostPlatform::prepare).
+    platform_.prepare(options_);
+
     const std::string exeDir = executableDir();
     const std::string assetDir = setup_.assetDir.empty() ? findAssetDir(exeDir) : setup_.assetDir;
     if (const std::string missing = firstMissingAsset(assetDir); !missing.empty()) {

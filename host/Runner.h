@@ -4,7 +4,8 @@
 //
 // Start-up, in this order: parse the whole script (a bad line stops here, exit 2, nothing
 // else touched) -> open the trace (exit 2 when it cannot be written) -> seed the random source
-// (--seed) -> the Java VM starts on its own thread (JavaHost.h) -> resource root (Paths.h) ->
+// (--seed) -> platform.prepare (the window starts SDL while the process has one thread) ->
+// the Java VM starts on its own thread (JavaHost.h) -> resource root (Paths.h) ->
 // the first screen's pictures, then the rest of the pack's, start decoding on worker threads
 // (TextureCache::prefetch) -> progress store (--store,
 // else the user's data dir; a store that cannot be opened is logged and replaced by memory)

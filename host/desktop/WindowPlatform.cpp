@@ -94,7 +94,13 @@ bool WindowPlatform::mouseAimAllowed() const {
 
 // ---- Start and stop ---------------------------------------------------------------------------
 
-bool WindowPlatform::open(const HostOptions& options, std::string& error) {
+void WindowPlatform::prepare(const HostOptions& options) {
+    (void)options;
+    startSdl();
+}
+
+bool WindowPlatform::startSdl() {
+    if (sdlStarted_) return true;
     // One source per touch: no mouse events made from fingers, no touches made from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -106,14 +112,23 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (!(asked && *asked) && !(x11 && *x11) && !(wayland && *wayland)) {
-        error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless";
+        sdlError_ = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless";
         return false;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError() + " (without a display, run with --headless)";
+        sdlError_ = std::string("cannot open a window: ") + SDL_GetError() + " (without a display, run with --headless)";
         return false;
     }
     sdlStarted_ = true;
+    return true;
+}
+
+bool WindowPlatform::open(const HostOptions& options, std::string& error) {
+    if (!startSdl()) {
+        error = sdlError_;
+        return false;
+    }
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
         error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless";

@@ -57,6 +57,7 @@ public:
     WindowPlatform();
     ~WindowPlatform() override;
 
+    void prepare(const HostOptions& options) override;  // starts SDL
     bool open(const HostOptions& options, std::string& error) override;
     bool pumpEvents() override;
     float nextFrameDelta() override;
@@ -131,7 +132,9 @@ private:
     void reapBrowser();
 
     SDL_Window* window_ = nullptr;
+    bool startSdl();
     bool sdlStarted_ = false;
+    std::string sdlError_;  // why SDL did not start
     std::shared_ptr<sdl::SdlRenderer> renderer_;
     std::shared_ptr<sdl::SdlAudio> audio_;
     std::unique_ptr<sdl::SdlInput> input_;
