@@ -10,6 +10,8 @@
 //   BM_StartupWindow     pelagor --window 1024x768 (vsync off, no sound device), floor
 //                        "window"; needs a display (run under xvfb-run), skipped without one
 //
+// In the same turns the game also runs without a Java runtime (PELAGOR_LIBJVM pointing
+// nowhere; the bridge then logs that no VM is present): what start-up costs besides the VM.
 // PELAGOR_BENCH_BEFORE=<another pelagor> runs that one in the same turns, for a before/after
 // figure from one run.
 
@@ -29,7 +31,7 @@
 namespace {
 
 struct Figures {
-    double game = 0, floor = 0, before = 0;
+    double game = 0, floor = 0, before = 0, noJava = 0;
 };
 Figures g_headless, g_window;
 
@@ -59,7 +61,9 @@ void measure(benchmark::State& state, bool window, Figures& out) {
     for (const std::string& picture : PelagorFirstScreenPictures()) floorArgs.push_back(picture);
 
     const std::string before = bench::pelagorBefore();
-    std::vector<double> game, floor, old;
+    std::vector<double> game, floor, old, noJava;
+    std::vector<std::string> noJavaEnv = env;
+    noJavaEnv.push_back("PELAGOR_LIBJVM=/nonexistent/libjvm.so");
     auto fresh = [&] {
         for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
     };
@@ -67,9 +71,12 @@ void measure(benchmark::State& state, bool window, Figures& out) {
         fresh();
         const bench::Timed g = bench::timeProcess(gameArgs(bench::pelagor()), "", env);
         const bench::Timed f = bench::timeProcess(floorArgs, "", env);
-        if (!g.ok || !f.ok) state.SkipWithError("a run failed");
+        fresh();
+        const bench::Timed n = bench::timeProcess(gameArgs(bench::pelagor()), "", noJavaEnv);
+        if (!g.ok || !f.ok || !n.ok) state.SkipWithError("a run failed");
         game.push_back(g.seconds);
         floor.push_back(f.seconds);
+        noJava.push_back(n.seconds);
         if (!before.empty()) {
             fresh();
             const bench::Timed b = bench::timeProcess(gameArgs(before), "", env);
@@ -81,9 +88,11 @@ void measure(benchmark::State& state, bool window, Figures& out) {
     out.game = bench::median(game);
     out.floor = bench::median(floor);
     out.before = bench::median(old);
+    out.noJava = bench::median(noJava);
     state.counters["game_ms"] = out.game * 1e3;
     state.counters["floor_ms"] = out.floor * 1e3;
     state.counters["game/floor"] = out.game / out.floor;
+    state.counters["no_java/floor"] = out.noJava / out.floor;
     if (out.before > 0) {
         state.counters["before_ms"] = out.before * 1e3;
         state.counters["before/floor"] = out.before / out.floor;
@@ -100,6 +109,7 @@ void print(const char* what, const Figures& f, double goal) {
     if (f.floor <= 0) return;
     std::printf("start-up %s: game %.1f ms, floor %.1f ms, game / floor %.2f (goal <= %.1f)", what, f.game * 1e3,
                 f.floor * 1e3, f.game / f.floor, goal);
+    std::printf("; without a Java runtime %.1f ms, / floor %.2f", f.noJava * 1e3, f.noJava / f.floor);
     if (f.before > 0) std::printf("; before %.1f ms, before / floor %.2f", f.before * 1e3, f.before / f.floor);
     std::printf("\n");
 }

@@ -2,16 +2,33 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 
 #include "Log.h"
 #include "Platform.h"
 
 namespace engine {
 
-struct TextureCache::Decoded {
-    bool ok = false;
-    Image image;
-    std::string error;
+// One prefetch: its jobs, taken in order by its workers (or by addImage, which takes a job no
+// worker has started), and the decoder they share.
+struct TextureCache::Batch {
+    struct Job {
+        std::string path;
+        std::atomic<bool> taken{false};
+        std::promise<void> done;  // set once `ok`, `image` and `error` are
+        std::shared_future<void> doneFuture;
+        bool ok = false;
+        Image image;
+        std::string error;
+        void run(ImageDecoder& decoder) {
+            ok = decoder.decode(path, image, error);
+            done.set_value();
+        }
+    };
+    explicit Batch(std::size_t size) : jobs(size) {}
+    std::vector<Job> jobs;
+    std::atomic<std::size_t> next{0};
+    std::shared_ptr<ImageDecoder> decoder;
 };
 
 TextureCache::~TextureCache() { dropPending(); }
@@ -25,16 +42,19 @@ Texture* TextureCache::addImage(const std::string& name) {
     bool ok = false;
     bool decoded = false;
     if (const auto ahead = pending_.find(name); ahead != pending_.end()) {
+        Batch& batch = *ahead->second.batch;
+        Batch::Job& job = batch.jobs[ahead->second.index];
         // Decoded ahead from the same file: take its pixels (or its error), in this place.
-        if (ahead->second.path == path) {
-            std::shared_ptr<Decoded> result = ahead->second.result.get();
-            ok = result->ok;
-            image = std::move(result->image);
-            error = std::move(result->error);
+        if (job.path == path) {
+            if (!job.taken.exchange(true)) job.run(*batch.decoder);  // no worker got to it yet
+            job.doneFuture.wait();
+            ok = job.ok;
+            image = std::move(job.image);
+            error = std::move(job.error);
             decoded = true;
         }
         pending_.erase(ahead);
-        if (pending_.empty()) dropPending();  // every worker is done: join them
+        if (pending_.empty()) dropPending();  // every job is done: join the workers
     }
     if (!decoded) ok = imageDecoder().decode(path, image, error);
     if (!ok) {
@@ -48,36 +68,38 @@ Texture* TextureCache::addImage(const std::string& name) {
 
 void TextureCache::prefetch(const std::vector<std::string>& names, std::shared_ptr<ImageDecoder> decoder, unsigned threads) {
     if (!decoder) return;
-    struct Job {
-        std::string path;
-        std::promise<std::shared_ptr<Decoded>> promise;
-    };
-    auto jobs = std::make_shared<std::vector<Job>>();
-    for (const std::string& name : names) {
-        if (textures_.count(name) || pending_.count(name)) continue;
-        Job& job = jobs->emplace_back();
-        job.path = resourcePath(name);
-        pending_[name] = Pending{job.path, job.promise.get_future().share()};
+    std::vector<std::string> wanted;
+    for (const std::string& name : names)
+        if (!textures_.count(name) && !pending_.count(name) && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
+            wanted.push_back(name);
+    if (wanted.empty()) return;
+    auto batch = std::make_shared<Batch>(wanted.size());
+    batch->decoder = std::move(decoder);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        Batch::Job& job = batch->jobs[i];
+        job.path = resourcePath(wanted[i]);
+        job.doneFuture = job.done.get_future().share();
+        pending_[wanted[i]] = Pending{batch, i};
     }
-    if (jobs->empty()) return;
+    batches_.push_back(batch);
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(jobs->size()));
-    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(wanted.size()));
     for (unsigned i = 0; i < threads; ++i) {
-        workers_.emplace_back([jobs, next, decoder] {
-            for (std::size_t j; (j = (*next)++) < jobs->size();) {
-                auto result = std::make_shared<Decoded>();
-                result->ok = decoder->decode((*jobs)[j].path, result->image, result->error);
-                (*jobs)[j].promise.set_value(std::move(result));
+        workers_.emplace_back([batch] {
+            for (std::size_t j; (j = batch->next++) < batch->jobs.size();) {
+                Batch::Job& job = batch->jobs[j];
+                if (!job.taken.exchange(true)) job.run(*batch->decoder);
             }
         });
     }
 }
 
 void TextureCache::dropPending() {
+    for (const auto& batch : batches_) batch->next.store(batch->jobs.size());
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
     pending_.clear();
+    batches_.clear();
 }
 
 void TextureCache::removeUnusedTextures() {

@@ -4,8 +4,9 @@
 //
 // `prefetch` decodes pictures ahead on worker threads (the host does so for the game's pictures
 // while the rest of start-up runs, the first screen's first); `addImage` then takes the decoded
-// pixels instead of reading the file itself, waiting for its worker when that one is not done
-// yet. What the game sees is
+// pixels instead of reading the file itself: it waits for a worker that is decoding the picture,
+// and decodes one that no worker has started on the spot, so asking is never slower than not
+// decoding ahead at all. What the game sees is
 // the same either way: sizes, and a file that cannot be decoded logged when it is asked for.
 
 #include <cstddef>
@@ -39,22 +40,24 @@ public:
     void prefetch(const std::vector<std::string>& names, std::shared_ptr<ImageDecoder> decoder, unsigned threads = 0);
     // Pictures decoded ahead and not asked for yet are kept (they are no textures yet).
     void removeUnusedTextures();
-    // Also forgets what was decoded ahead (waiting for the workers first).
+    // Also forgets what was decoded ahead: pictures not started are not decoded any more, and
+    // the ones being decoded are waited for.
     void removeAllTextures();
     std::size_t textureCount() const { return textures_.size(); }
     bool contains(const std::string& name) const { return textures_.count(name) != 0; }
     bool isPrefetching(const std::string& name) const { return pending_.count(name) != 0; }
 
 private:
-    struct Decoded;
+    struct Batch;
     struct Pending {
-        std::string path;
-        std::shared_future<std::shared_ptr<Decoded>> result;
+        std::shared_ptr<Batch> batch;
+        std::size_t index = 0;  // the job in the batch
     };
-    void dropPending();  // waits for the workers
+    void dropPending();  // stops what has not started and waits for the workers
 
     std::map<std::string, Ref<Texture>> textures_;
     std::map<std::string, Pending> pending_;
+    std::vector<std::shared_ptr<Batch>> batches_;
     std::vector<std::thread> workers_;
 };
 

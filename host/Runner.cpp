@@ -256,13 +256,11 @@ int Run::start() {
     // The first screen's pictures decode on worker threads while the store, the platform and
     // the VM start, and the game (its own entry point) gets the rest of the pack's pictures
     // decoded behind them; the texture cache takes each when a screen asks for it.
-    std::vector<std::string> ahead =
-        setup_.firstScreenPictures ? *setup_.firstScreenPictures : PelagorFirstScreenPictures();
-    if (!setup_.makeApplication) {
-        for (std::string& picture : packPictures(engine::resourceRoot()))
-            if (std::find(ahead.begin(), ahead.end(), picture) == ahead.end()) ahead.push_back(std::move(picture));
-    }
-    engine::Director::getInstance()->textureCache()->prefetch(ahead, sdl::createImageDecoder());
+    // Two workers for the rest keep most of the machine for the VM and the first screen.
+    const std::shared_ptr<engine::ImageDecoder> decoder = sdl::createImageDecoder();
+    engine::TextureCache* textures = engine::Director::getInstance()->textureCache();
+    textures->prefetch(setup_.firstScreenPictures ? *setup_.firstScreenPictures : PelagorFirstScreenPictures(), decoder);
+    if (!setup_.makeApplication) textures->prefetch(packPictures(engine::resourceRoot()), decoder, 2);
 
     std::shared_ptr<engine::Store> store = openStore(storePath, error);
     if (!store) {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -90,15 +91,18 @@ TEST_F(TextureTest, TextureIdsAreUniqueEvenForTheSameFileLoadedAgain) {
 }
 
 namespace {
-// Decodes "*.png" names that start with "ok" as 8 x 4 pictures and fails the rest; safe on
-// several threads, and notes which threads it ran on.
+// Decodes names that start with "ok" as 8 x 4 pictures and fails the rest; safe on several
+// threads. Notes which thread decoded each file; "ok-slow.png" waits until `release`.
 class AheadImages : public engine::ImageDecoder {
 public:
     bool decode(const std::string& path, engine::Image& out, std::string& error) override {
-        ++decodes;
+        if (path.find("ok-slow") != std::string::npos) {
+            entered.set_value();
+            gate.wait();
+        }
         {
             std::lock_guard lock(mutex);
-            threads.insert(std::this_thread::get_id());
+            decodedBy[path.substr(path.rfind('/') + 1)].push_back(std::this_thread::get_id());
         }
         if (path.find("/ok") == std::string::npos) {
             error = "damaged";
@@ -109,9 +113,12 @@ public:
         out.rgba.assign(8 * 4 * 4, 255);
         return true;
     }
-    std::atomic<int> decodes{0};
+    void release() { opened.set_value(); }
+    std::promise<void> entered;  // a worker is decoding "ok-slow.png"
+    std::promise<void> opened;
+    std::shared_future<void> gate = opened.get_future().share();
     std::mutex mutex;
-    std::set<std::thread::id> threads;
+    std::map<std::string, std::vector<std::thread::id>> decodedBy;
 };
 }  // namespace
 
@@ -119,6 +126,7 @@ public:
 // decoded is logged then — where decoding it on the spot would have logged it — not before.
 TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndFailuresLoggedThen) {
     auto ahead = std::make_shared<AheadImages>();
+    ahead->release();
     cache()->prefetch({"ok-a.png", "bad.png", "ok-b.png", "unasked.png"}, ahead, 2);
     EXPECT_TRUE(cache()->isPrefetching("ok-a.png"));
     EXPECT_FALSE(cache()->contains("ok-a.png")) << "a texture only once asked for";
@@ -136,8 +144,28 @@ TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndFailuresLoggedThen)
     cache()->removeUnusedTextures();
     EXPECT_TRUE(cache()->isPrefetching("unasked.png")) << "a purge of textures keeps what is decoded ahead";
     EXPECT_EQ(cache()->addImage("ok-b.png")->size(), engine::Size(8, 4));
-    cache()->removeAllTextures();  // waits for the workers
+    cache()->removeAllTextures();  // what has not started is not decoded; the rest is waited for
     EXPECT_FALSE(cache()->isPrefetching("unasked.png"));
-    EXPECT_EQ(ahead->decodes.load(), 4);
-    EXPECT_FALSE(ahead->threads.count(std::this_thread::get_id())) << "decoded on worker threads";
+    for (const auto& [file, threads] : ahead->decodedBy) EXPECT_EQ(threads.size(), 1u) << file << " decoded once";
+}
+
+// A picture no worker has started yet is decoded on the spot by the one asking for it, so
+// asking is never slower than not decoding ahead; one a worker is decoding is waited for.
+TEST_F(TextureTest, APictureNoWorkerHasStartedIsDecodedByTheOneAsking) {
+    auto ahead = std::make_shared<AheadImages>();
+    std::future<void> slowStarted = ahead->entered.get_future();
+    cache()->prefetch({"ok-slow.png", "ok-next.png"}, ahead, 1);  // the one worker waits on the first
+    slowStarted.wait();
+    engine::Texture* next = cache()->addImage("ok-next.png");
+    ASSERT_NE(next, nullptr);
+    {
+        std::lock_guard lock(ahead->mutex);
+        ASSERT_EQ(ahead->decodedBy["ok-next.png"].size(), 1u);
+        EXPECT_EQ(ahead->decodedBy["ok-next.png"][0], std::this_thread::get_id());
+    }
+    ahead->release();
+    ASSERT_NE(cache()->addImage("ok-slow.png"), nullptr);
+    std::lock_guard lock(ahead->mutex);
+    ASSERT_EQ(ahead->decodedBy["ok-slow.png"].size(), 1u);
+    EXPECT_NE(ahead->decodedBy["ok-slow.png"][0], std::this_thread::get_id()) << "the worker's own job";
 }
