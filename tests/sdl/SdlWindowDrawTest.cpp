@@ -37,6 +37,7 @@ class WindowDraw : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
+        useWindowEnvironment(env, dir.path());
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, GetParam().driver);
         window = SDL_CreateWindow("draw test", 0, 0, GetParam().windowW, GetParam().windowH, SDL_WINDOW_HIDDEN);
@@ -53,9 +54,10 @@ protected:
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
     }
 
+    TempDir dir;
+    test_support::ScopedEnv env;  // put back after the window is gone
     SDL_Window* window = nullptr;
     std::shared_ptr<sdl::SdlRenderer> renderer;
-    TempDir dir;
 };
 
 TEST_P(WindowDraw, TheFrameGoesStraightIntoTheWindowScaledToFitAndAScreenshotIsTheFrame) {
