@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder under /tmp for one benchmark run, removed with everything in it afterwards.
+// A fresh folder under /tmp (or another folder) for one benchmark run, removed with everything
+// in it afterwards.
 
 #include <stdlib.h>
 
@@ -11,9 +12,9 @@ namespace bench {
 
 struct TempDir {
     std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/pelagor-bench-XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("bench: cannot make a folder under /tmp");
+    explicit TempDir(const std::string& under = "/tmp") {
+        std::string pattern = under + "/pelagor-bench-XXXXXX";
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("bench: cannot make a folder under " + under);
         path = pattern;
     }
     ~TempDir() { std::filesystem::remove_all(path); }

@@ -11,7 +11,9 @@
 //
 // PELAGOR_BENCH_BEFORE=<another pelagor> adds BM_Level21BeforeAfter: both executables in
 // turn, run by run, with the ratio of their medians (before / after) — a before/after
-// figure from one run on one machine.
+// figure from one run on one machine — once with the store on the disk (/tmp) and once in
+// memory (/dev/shm), which tells the game's own cost from the disk's syncs (one per changed
+// value, durable when it returns).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -83,10 +85,12 @@ BENCHMARK(BM_HeadlessGameRunNoJava)->Arg(1)->Arg(10)->Unit(benchmark::kMilliseco
 constexpr double kLevel21GameSeconds = 1 + 1 + 1203;  // the script's waits
 
 struct Level21 {
+    explicit Level21(const std::string& under = "/tmp") : dir(under) {
+        std::ofstream(script) << "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 1203\nstate\n";
+    }
     bench::TempDir dir;
     std::string script = dir.path + "/level21.script";
     std::string store = dir.path + "/store.db";
-    Level21() { std::ofstream(script) << "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 1203\nstate\n"; }
 
     // Saved progress at level 21, written afresh for every run (a run saves the next level).
     bool seed() const {
@@ -121,17 +125,25 @@ void BM_Level21(benchmark::State& state) {
 }
 BENCHMARK(BM_Level21)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
-double g_level21Before = 0, g_level21After = 0;
+struct BeforeAfter {
+    double before = 0, after = 0;
+};
+BeforeAfter g_level21Disk, g_level21Ram;
 
+// Arg 0: the store, the trace and the script in /tmp, on the disk; 1: in /dev/shm, in memory,
+// where a sync costs nothing — what the run costs besides the disk's syncs.
 void BM_Level21BeforeAfter(benchmark::State& state) {
     const std::string before = bench::pelagorBefore();
-    if (before.empty()) {
-        state.SkipWithError("set PELAGOR_BENCH_BEFORE to the executable to compare with");
+    const bool ram = state.range(0) == 1;
+    std::error_code missing;
+    if (before.empty() || (ram && !std::filesystem::is_directory("/dev/shm", missing))) {
+        state.SkipWithError(before.empty() ? "set PELAGOR_BENCH_BEFORE to the executable to compare with" : "no /dev/shm");
         for (auto _ : state) {
         }
         return;
     }
-    Level21 level;
+    BeforeAfter& out = ram ? g_level21Ram : g_level21Disk;
+    Level21 level(ram ? "/dev/shm" : "/tmp");
     std::vector<double> beforeSeconds, afterSeconds;
     for (auto _ : state) {
         const bench::Timed b = level.run(before);
@@ -141,15 +153,15 @@ void BM_Level21BeforeAfter(benchmark::State& state) {
         afterSeconds.push_back(a.seconds);
         state.SetIterationTime(a.seconds);
     }
-    g_level21Before = bench::median(beforeSeconds);
-    g_level21After = bench::median(afterSeconds);
-    state.counters["before_ms"] = g_level21Before * 1e3;
-    state.counters["after_ms"] = g_level21After * 1e3;
-    state.counters["before_x_real_time"] = kLevel21GameSeconds / g_level21Before;
-    state.counters["after_x_real_time"] = kLevel21GameSeconds / g_level21After;
-    state.counters["before/after"] = g_level21Before / g_level21After;
+    out.before = bench::median(beforeSeconds);
+    out.after = bench::median(afterSeconds);
+    state.counters["before_ms"] = out.before * 1e3;
+    state.counters["after_ms"] = out.after * 1e3;
+    state.counters["before_x_real_time"] = kLevel21GameSeconds / out.before;
+    state.counters["after_x_real_time"] = kLevel21GameSeconds / out.after;
+    state.counters["before/after"] = out.before / out.after;
 }
-BENCHMARK(BM_Level21BeforeAfter)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level21BeforeAfter)->Arg(0)->Arg(1)->ArgName("ram")->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 // One traced event with a few fields, flushed to disk as the trace always is.
 void BM_TraceLine(benchmark::State& state) {
@@ -183,11 +195,12 @@ BENCHMARK(BM_TraceLine);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_level21After > 0) {
-        std::printf("level 21, whole process: before %.0f ms (%.0fx real time), after %.0f ms (%.0fx real time); "
+    for (const auto& [where, f] : {std::pair{"store on disk", g_level21Disk}, {"store in memory", g_level21Ram}}) {
+        if (f.after <= 0) continue;
+        std::printf("level 21, whole process, %s: before %.0f ms (%.0fx real time), after %.0f ms (%.0fx real time); "
                     "before / after %.2f (goal: after >= 5000x)\n",
-                    g_level21Before * 1e3, kLevel21GameSeconds / g_level21Before, g_level21After * 1e3,
-                    kLevel21GameSeconds / g_level21After, g_level21Before / g_level21After);
+                    where, f.before * 1e3, kLevel21GameSeconds / f.before, f.after * 1e3, kLevel21GameSeconds / f.after,
+                    f.before / f.after);
     }
     benchmark::Shutdown();
     return 0;

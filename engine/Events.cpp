@@ -107,6 +107,12 @@ void EventDispatcher::deliverQueued() {
         if (q.isTouch) dispatchTouches(q.phase, q.touches);
         else dispatchAcceleration(q.reading);
     }
+    // The buffer serves the next frame's input (a tilt reading every frame), unless a handler
+    // has queued some already.
+    if (queue_.empty()) {
+        queue.clear();
+        queue_.swap(queue);
+    }
 }
 
 void EventDispatcher::clear() {
@@ -126,6 +132,13 @@ bool EventDispatcher::isTouchActive(const Touch* touch) const {
 }
 
 namespace {
+EventListenerTouchOneByOne* asOneByOne(EventListener* l) {
+    return l->kind() == EventListener::Kind::TouchOneByOne ? static_cast<EventListenerTouchOneByOne*>(l) : nullptr;
+}
+EventListenerTouchAllAtOnce* asAllAtOnce(EventListener* l) {
+    return l->kind() == EventListener::Kind::TouchAllAtOnce ? static_cast<EventListenerTouchAllAtOnce*>(l) : nullptr;
+}
+
 bool isLive(const EventListener* l) { return l->isEnabled() && l->node() && l->node()->isRunning(); }
 
 // Draw order over the running scene: children below zero, the node, the other children.
@@ -199,7 +212,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchI
             if (phase == TouchPhase::Began) {
                 bool claimed = false;
                 for (const Ref<EventListener>& l : listeners) {
-                    auto* one = dynamic_cast<EventListenerTouchOneByOne*>(l.get());
+                    auto* one = asOneByOne(l.get());
                     if (!one || !one->onTouchBegan || !stillLive(l)) continue;
                     const Ref<Node> keepAlive(one->node_);
                     if (one->onTouchBegan(touch.get(), &event)) {
@@ -219,7 +232,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchI
             }
             // A claimed touch goes to its claimer only; nowhere while that one is off or gone.
             const Ref<EventListener> owner = claim->second;
-            auto* one = dynamic_cast<EventListenerTouchOneByOne*>(owner.get());
+            auto* one = asOneByOne(owner.get());
             if (!one || !stillLive(owner)) continue;
             const Ref<Node> keepAlive(one->node_);
             if (phase == TouchPhase::Moved && one->onTouchMoved) one->onTouchMoved(touch.get(), &event);
@@ -229,7 +242,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchI
 
         if (!unclaimed.empty()) {
             for (const Ref<EventListener>& l : listeners) {
-                auto* all = dynamic_cast<EventListenerTouchAllAtOnce*>(l.get());
+                auto* all = asAllAtOnce(l.get());
                 if (!all || !stillLive(l)) continue;
                 const EventListenerTouchAllAtOnce::Callback* callback = nullptr;
                 switch (phase) {
@@ -257,11 +270,11 @@ void EventDispatcher::dispatchAcceleration(const Acceleration& reading) {
     if (!enabled_ || !Device::isAccelerometerEnabled()) return;
     Event event;
     std::vector<Ref<EventListener>> listeners;
-    const auto isAcceleration = [](const EventListener* l) { return dynamic_cast<const EventListenerAcceleration*>(l) != nullptr; };
+    const auto isAcceleration = [](const EventListener* l) { return l->kind() == EventListener::Kind::Acceleration; };
     for (EventListener* l : sortedLive(isAcceleration)) listeners.emplace_back(l);
     for (const Ref<EventListener>& l : listeners) {
-        auto* accel = dynamic_cast<EventListenerAcceleration*>(l.get());
-        if (!accel || !accel->onAcceleration || !accel->registered_ || !isLive(accel)) continue;
+        auto* accel = static_cast<EventListenerAcceleration*>(l.get());  // sorted by kind above
+        if (!accel->onAcceleration || !accel->registered_ || !isLive(accel)) continue;
         const Ref<Node> keepAlive(accel->node_);
         Acceleration copy = reading;
         accel->onAcceleration(&copy, &event);

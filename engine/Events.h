@@ -48,12 +48,16 @@ struct Acceleration {
 
 class EventListener : public RefCounted {
 public:
+    enum class Kind { TouchAllAtOnce, TouchOneByOne, Acceleration };
+    Kind kind() const { return kind_; }  // which of the three it is, without a cast
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
     Node* node() const { return node_; }
 
 protected:
+    explicit EventListener(Kind kind) : kind_(kind) {}
     friend class EventDispatcher;
+    const Kind kind_;
     bool enabled_ = true;
     bool registered_ = false;
     Node* node_ = nullptr;  // not retained; the dispatcher drops the listener with its node
@@ -63,6 +67,7 @@ protected:
 class EventListenerTouchAllAtOnce : public EventListener {
 public:
     static EventListenerTouchAllAtOnce* create();  // autoreleased
+    EventListenerTouchAllAtOnce() : EventListener(Kind::TouchAllAtOnce) {}
     using Callback = std::function<void(const std::vector<Touch*>&, Event*)>;
     Callback onTouchesBegan, onTouchesMoved, onTouchesEnded, onTouchesCancelled;
 };
@@ -72,6 +77,7 @@ public:
 class EventListenerTouchOneByOne : public EventListener {
 public:
     static EventListenerTouchOneByOne* create();  // autoreleased
+    EventListenerTouchOneByOne() : EventListener(Kind::TouchOneByOne) {}
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved, onTouchEnded, onTouchCancelled;
 };
@@ -80,6 +86,7 @@ class EventListenerAcceleration : public EventListener {
 public:
     using Callback = std::function<void(Acceleration*, Event*)>;
     static EventListenerAcceleration* create(Callback callback);  // autoreleased
+    EventListenerAcceleration() : EventListener(Kind::Acceleration) {}
     Callback onAcceleration;
 };
 
