@@ -1,5 +1,6 @@
 #include "game/hunt/Screen1.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/Director.h"
@@ -92,7 +93,10 @@ void Screen1::SniperUpdateCheck() {
         scheduleOnce("ChangeScene", [this](float) { ChangeScene(); }, 0.5f);
         PlayOnce("NewLevel.mp3");
         if (LevelNo >= 1 && LevelNo <= 21) progress::UpdateBestScore(LevelNo, Hunt);
-        engine::store().setInt(progress::kLevel, LevelNo + 1);
+        // A tampered level of 2147483647 wraps round, as the total score's sum does, rather
+        // than overflowing.
+        engine::store().setInt(progress::kLevel,
+                               static_cast<std::int32_t>(static_cast<std::uint32_t>(LevelNo) + 1u));
     }
     AimStep();
 }

@@ -106,6 +106,19 @@ TEST_F(HuntClockTest, CompletingLevelTwentyOneUnlocksTheInfiniteHunt) {
     EXPECT_EQ(store->getInt("CCC_Score21"), 300);
 }
 
+// Tampered progress: the highest stored level plays as the last row, and its win wraps the
+// next level round instead of overflowing.
+TEST_F(HuntClockTest, WinningTheHighestStoredLevelWrapsTheNextLevelRound) {
+    Screen1* hunt = open<Screen1>(2147483647);
+    EXPECT_EQ(hunt->Target, 300);
+    stepSeconds(1.5);
+    Hunt = 300;
+    step();
+    EXPECT_TRUE(ResultStatus);
+    EXPECT_EQ(store->getInt("CCC_Level"), -2147483647 - 1);
+    EXPECT_EQ(store->getInt("CCC_Score21"), 0) << "only levels 1 to 21 keep a best";
+}
+
 TEST_F(HuntClockTest, AWinInTheHalfSecondAfterTimeUpCompletesTheLevelAtTheTimeUpsTime) {
     Screen1* hunt = open<Screen1>(1);
     ASSERT_GE(stepUntil([&] { return played("yourtimeisup1.mp3"); }, 40 * 60), 0);
