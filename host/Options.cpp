@@ -3,6 +3,8 @@
 
 #include "host/Options.h"
 
+#include "host/Quote.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -28,15 +30,6 @@ bool parseSeed(std::string_view text, std::uint64_t& out) {
     if (text.empty() || text.front() < '0' || text.front() > '9') return false;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-std::string quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '\'';
-    out += text;
-    out += '\'';
-    return out;
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "host/Autoplay.h"
 #include "host/JavaHost.h"
 #include "host/Paths.h"
+#include "host/Quote.h"
 #include "host/Script.h"
 #include "host/TraceFile.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -264,7 +265,7 @@ int Run::start() {
 
     std::shared_ptr<engine::Store> store = openStore(storePath, error);
     if (!store) {
-        warn("host: cannot open the store '" + storePath + "': " + error + "; progress is kept in memory only");
+        warn("host: cannot open the store " + quotedPath(storePath) + ": " + error + "; progress is kept in memory only");
         store = std::make_shared<engine::MemoryStore>();
     }
     engine::installStore(store);
@@ -450,12 +451,12 @@ void Run::screenshot(const std::string& file) {
     if (headless_ && !offscreen_) {
         offscreen_ = offscreenRenderer();
         if (!offscreen_ && !engine::hasRenderBackend()) {
-            warn("host: screenshot '" + file + "': the offscreen renderer could not start");
+            warn("host: screenshot " + quotedPath(file) + ": the offscreen renderer could not start");
             return;
         }
     }
     std::string error;
-    if (!engine::renderBackend().saveScreenshot(file, error)) warn("host: screenshot '" + file + "': " + error);
+    if (!engine::renderBackend().saveScreenshot(file, error)) warn("host: screenshot " + quotedPath(file) + ": " + error);
 }
 
 // True when the trace lost lines: the run's record is incomplete, so it cannot count as a success.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/Quote.h"
+
 namespace host {
 namespace {
 
@@ -44,19 +46,13 @@ bool parseCount(std::string_view text, std::uint64_t& out) {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-std::string quoted(std::string_view word) {
-    std::string out;
-    out.reserve(word.size() + 2);
-    out += '\'';
-    out += word;
-    out += '\'';
-    return out;
-}
-
 std::string got(const std::vector<std::string_view>& words, std::size_t index) {
     if (index >= words.size()) return "the end of the line";
     return quoted(words[index]);
 }
+
+// Longer than any path the system can open: surely not a file name.
+constexpr std::size_t kMaxFileName = 4096;
 
 }  // namespace
 
@@ -84,7 +80,7 @@ bool parseScript(std::string_view text, const std::string& name, Script& out, st
         if (words.empty()) continue;
 
         auto fail = [&](const std::string& expected, const std::string& gotText) {
-            error = name + ":" + std::to_string(lineNo) + ": expected " + expected + ", got " + gotText;
+            error = printable(name) + ":" + std::to_string(lineNo) + ": expected " + expected + ", got " + gotText;
             return false;
         };
         ScriptCommand cmd;
@@ -153,6 +149,10 @@ bool parseScript(std::string_view text, const std::string& name, Script& out, st
             while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
             while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
             if (rest.empty()) return fail("a file name after 'screenshot'", "the end of the line");
+            // A NUL would end the name early, and the shot would go to another file.
+            if (rest.size() > kMaxFileName || rest.find('\0') != std::string_view::npos)
+                return fail("a file name of at most " + std::to_string(kMaxFileName) + " bytes, without NUL bytes, after 'screenshot'",
+                            quoted(rest));
             cmd.file = std::string(rest);
             used = words.size();
         } else if (verb == "background") {
@@ -182,7 +182,7 @@ bool loadScript(const std::string& path, Script& out, std::string& error) {
     const bool fromStdin = path == "-";
     std::FILE* file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
     if (!file) {
-        error = "--script: cannot read '" + path + "': " + std::strerror(errno);
+        error = "--script: cannot read " + quotedPath(path) + ": " + std::strerror(errno);
         return false;
     }
     // Read errors count too: a folder opens, but reading it fails with EISDIR.
@@ -194,7 +194,7 @@ bool loadScript(const std::string& path, Script& out, std::string& error) {
     const int readErrno = errno;
     if (!fromStdin) std::fclose(file);
     if (failed) {
-        error = "--script: cannot read '" + path + "': " + std::strerror(readErrno);
+        error = "--script: cannot read " + quotedPath(path) + ": " + std::strerror(readErrno);
         return false;
     }
     return parseScript(text, fromStdin ? "<stdin>" : path, out, error);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/StateWriter.h"
+#include "host/Quote.h"
 
 namespace host {
 
@@ -19,7 +20,7 @@ bool TraceFile::open(const std::string& path, std::string& error) {
     } else {
         file_ = std::fopen(path.c_str(), "wb");
         if (!file_) {
-            error = "cannot open '" + path + "' for writing: " + std::strerror(errno);
+            error = "cannot open " + quotedPath(path) + " for writing: " + std::strerror(errno);
             return false;
         }
         ownsFile_ = true;

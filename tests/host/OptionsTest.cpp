@@ -52,6 +52,25 @@ TEST(Options, ValueAfterEqualsAndLastOneWins) {
     EXPECT_EQ(o.storePath, "my file.db");
 }
 
+TEST(Options, BadWordsAreQuotedShortAndEscaped) {
+    const std::string huge(100000, 'w');
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--" + huge}, "unknown option '--" + std::string(58, 'w') + "'... (100002 bytes); expected one of the options of --help"},
+        {{"\x1b[2Jhi"}, "unexpected argument '\\x1b[2Jhi'; expected an option (see --help)"},
+        {{"--seed", "7\x07"}, "--seed: expected an unsigned 64-bit decimal integer (e.g. 42), got '7\\x07'"},
+    };
+    for (const Case& c : cases) {
+        host::HostOptions o;
+        std::string error;
+        EXPECT_FALSE(host::parseOptions(c.args, o, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
 TEST(Options, HelpFlag) {
     for (const char* flag : {"--help", "-h"}) {
         host::HostOptions o;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/Quote.h"
 #include "host/Script.h"
 
 namespace {
@@ -128,6 +129,52 @@ TEST(Script, BadLinesSayFileLineExpectedAndGot) {
         EXPECT_EQ(error, c.message) << c.text;
         EXPECT_EQ(script.commands.size(), 5u) << "a failed parse leaves its output alone: " << c.text;
     }
+}
+
+// Whatever a bad line holds, its message is one short printable line: at most 60 characters
+// of the word, control bytes and bytes that are not UTF-8 escaped.
+TEST(Script, BadWordsAreQuotedShortAndEscaped) {
+    const std::string command =
+        "a command (wait, frames, tap, down, move, up, tilt, background, foreground, dismiss, state, screenshot, quit)";
+    const std::string huge(1 << 20, 'x');
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {huge + "\n", "s.txt:1: expected " + command + ", got '" + std::string(60, 'x') + "'... (1048576 bytes)"},
+        {"tap 1 " + huge + "\n",
+         "s.txt:1: expected the y of the tap in window pixels (a decimal), got '" + std::string(60, 'x') +
+             "'... (1048576 bytes)"},
+        {std::string("wa\0it 1\n", 8), "s.txt:1: expected " + command + ", got 'wa\\x00it'"},
+        {"\x1b]0;owned\x07\x1b[2J 1\n", "s.txt:1: expected " + command + ", got '\\x1b]0;owned\\x07\\x1b[2J'"},
+        {"wait \xff\xfe\n", "s.txt:1: expected game seconds after 'wait' (a non-negative decimal, e.g. 1.5), got '\\xff\\xfe'"},
+        {"tap 1 2 it's\n", "s.txt:1: expected the end of the line after 'tap', got 'it\\'s'"},
+        {"screenshot " + std::string(5000, 'p') + "\n",
+         "s.txt:1: expected a file name of at most 4096 bytes, without NUL bytes, after 'screenshot', got '" +
+             std::string(60, 'p') + "'... (5000 bytes)"},
+        {std::string("screenshot a\0b.png\n", 20),
+         "s.txt:1: expected a file name of at most 4096 bytes, without NUL bytes, after 'screenshot', got 'a\\x00b.png'"},
+    };
+    for (const Case& c : cases) {
+        host::Script script;
+        std::string error;
+        EXPECT_FALSE(host::parseScript(c.text, "s.txt", script, error));
+        EXPECT_EQ(error, c.message);
+    }
+    host::Script script;
+    std::string error;
+    EXPECT_FALSE(host::parseScript("jump\n", "odd\x1b[31m.script", script, error));
+    EXPECT_EQ(error.rfind("odd\\x1b[31m.script:1: expected a command", 0), 0u) << error;
+}
+
+TEST(Quote, CutsAtWholeCharactersAndKeepsUtf8) {
+    EXPECT_EQ(host::quoted("h\xc3\xa9llo", 2), "'h\xc3\xa9'... (6 bytes)") << "a two-byte letter is one character";
+    EXPECT_EQ(host::quoted("\xe2\x82\xac\xe2\x82"), "'\xe2\x82\xac\\xe2\\x82'") << "a cut sequence is escaped";
+    EXPECT_EQ(host::quoted("\xc0\xaf\xed\xa0\x80"), "'\\xc0\\xaf\\xed\\xa0\\x80'") << "overlong and surrogate forms";
+    EXPECT_EQ(host::quoted("a\tb\r\n\x7f\\"), "'a\\tb\\r\\n\\x7f\\\\'");
+    EXPECT_EQ(host::quoted(""), "''");
+    EXPECT_EQ(host::printable(std::string(400, 'd')), std::string(300, 'd') + "... (400 bytes)");
 }
 
 TEST(Script, UnreadableFileNamesTheOption) {
