@@ -161,6 +161,10 @@ Environment:
   PELAGOR_LOG=1       also write the debug log to stderr, like --verbose (warnings and
                       errors go there always)
 
+An output (--trace, a screenshot file) that is the same file as an input (the store and its
+-wal/-shm files, the local leaderboard, the script, a file of the asset folder, the activity
+jar) or as another output is refused before anything is opened: exit status 2.
+
 Exit status: 0 when the script ends, on quit or when the window is closed; 2 for a bad option,
 value or script line; 1 when the game cannot start or the trace could not be written.
 )";

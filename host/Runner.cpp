@@ -31,6 +31,7 @@
 #include "host/AssetCheck.h"
 #include "host/Autoplay.h"
 #include "host/JavaHost.h"
+#include "host/OutputCheck.h"
 #include "host/Paths.h"
 #include "host/Quote.h"
 #include "host/Script.h"
@@ -156,6 +157,9 @@ private:
         engine::logLine("%s", message.c_str());
         if (!stderrLog_) std::fprintf(stderr, "pelagor: %s\n", message.c_str());
     }
+    std::vector<RunFile> runInputs(const std::string& storePath, const std::string& assetDir,
+                                   const std::string& classpath) const;
+    std::vector<RunFile> runOutputs() const;
     void runCommand(const ScriptCommand& cmd);
     bool waiting() const;
     bool screenshotDueAfterThisFrame() const;
@@ -210,6 +214,17 @@ int Run::start() {
         return 2;
     }
 
+    const std::string exeDir = executableDir();
+    const std::string assetDir = setup_.assetDir.empty() ? findAssetDir(exeDir) : setup_.assetDir;
+    const std::string storePath = options_.storePath.empty() ? defaultStorePath() : options_.storePath;
+    const std::string classpath =
+        options_.activityClasspath.empty() ? defaultActivityClasspath(exeDir) : options_.activityClasspath;
+    if (const std::string clash = findOutputClash(runInputs(storePath, assetDir, classpath), runOutputs());
+        !clash.empty()) {
+        std::fprintf(stderr, "pelagor: %s\n", clash.c_str());
+        return 2;
+    }
+
     if (!options_.tracePath.empty()) {
         if (!trace_.open(options_.tracePath, error)) {
             std::fprintf(stderr, "pelagor: --trace: %s\n", error.c_str());
@@ -238,8 +253,6 @@ int Run::start() {
     // Before any thread of the run's own starts (HostPlatform::prepare).
     platform_.prepare(options_);
 
-    const std::string exeDir = executableDir();
-    const std::string assetDir = setup_.assetDir.empty() ? findAssetDir(exeDir) : setup_.assetDir;
     if (const std::string missing = firstMissingAsset(assetDir); !missing.empty()) {
         const std::vector<std::string> searched = setup_.assetDir.empty() ? assetDirCandidates(exeDir) : std::vector<std::string>{assetDir};
         std::fprintf(stderr, "pelagor: %s\n", missingAssetsMessage(searched, assetDir, missing).c_str());
@@ -247,10 +260,7 @@ int Run::start() {
     }
     engine::setResourceRoot(assetDir);
 
-    const std::string storePath = options_.storePath.empty() ? defaultStorePath() : options_.storePath;
     if (setup_.startJava) {
-        const std::string classpath =
-            options_.activityClasspath.empty() ? defaultActivityClasspath(exeDir) : options_.activityClasspath;
         java_.begin(classpath, storePath.empty() ? std::string() : leaderboardPathFor(storePath));
     }
 
@@ -309,6 +319,39 @@ int Run::start() {
 
     app->applicationDidFinishLaunching();
     return 0;
+}
+
+// What the run reads, or writes and reads back: an output must be none of these.
+std::vector<RunFile> Run::runInputs(const std::string& storePath, const std::string& assetDir,
+                                    const std::string& classpath) const {
+    std::vector<RunFile> inputs;
+    if (!storePath.empty()) {
+        inputs.push_back({"--store", storePath});
+        // SQLite's companions hold committed writes that are not in the main file yet.
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            inputs.push_back({"the store's " + std::string(suffix + 1) + " file", storePath + suffix});
+        inputs.push_back({"the local leaderboard", leaderboardPathFor(storePath)});
+    }
+    if (haveScript_ && options_.scriptPath != "-") inputs.push_back({"--script", options_.scriptPath});
+    inputs.push_back({"the asset folder", assetDir, true});
+    std::size_t start = 0;
+    while (start <= classpath.size()) {
+        std::size_t end = classpath.find(':', start);
+        if (end == std::string::npos) end = classpath.size();
+        const std::string entry = classpath.substr(start, end - start);
+        std::error_code ec;
+        if (!entry.empty()) inputs.push_back({"the activity classpath", entry, std::filesystem::is_directory(entry, ec)});
+        start = end + 1;
+    }
+    return inputs;
+}
+
+std::vector<RunFile> Run::runOutputs() const {
+    std::vector<RunFile> outputs;
+    if (!options_.tracePath.empty() && options_.tracePath != "-") outputs.push_back({"--trace", options_.tracePath});
+    for (const ScriptCommand& cmd : script_.commands)
+        if (cmd.kind == Kind::Screenshot) outputs.push_back({"screenshot on line " + std::to_string(cmd.line), cmd.file});
+    return outputs;
 }
 
 bool Run::waiting() const {

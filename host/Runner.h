@@ -3,7 +3,8 @@
 // and the desktop window.
 //
 // Start-up, in this order: parse the whole script (a bad line stops here, exit 2, nothing
-// else touched) -> open the trace (exit 2 when it cannot be written) -> seed the random source
+// else touched) -> refuse an output that is an input or another output (OutputCheck.h; exit
+// 2, nothing opened or written) -> open the trace (exit 2 when it cannot be written) -> seed the random source
 // (--seed) -> platform.prepare (the window starts SDL while the process has one thread) ->
 // the Java VM starts on its own thread (JavaHost.h) -> resource root (Paths.h) ->
 // the first screen's pictures, then the rest of the pack's, start decoding on worker threads

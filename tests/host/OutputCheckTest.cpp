@@ -1,0 +1,122 @@
+// Outputs onto inputs: the check itself on real files, and `pelagor` refusing such a run
+// before it opens or writes anything.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/OutputCheck.h"
+#include "tests/support/Scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+class OutputCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/pelagor-outputs-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir = name;
+        fs::create_directories(dir + "/assets");
+        fs::create_directories(dir + "/sub");
+        writeFile(dir + "/p.db", "store");
+        writeFile(dir + "/run.script", "wait 1\n");
+        writeFile(dir + "/assets/Fish.png", "picture");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string clash(const std::vector<host::RunFile>& outputs) const {
+        const std::vector<host::RunFile> inputs = {
+            {"--store", path("p.db")}, {"the store's wal file", path("p.db-wal")}, {"--script", path("run.script")},
+            {"the asset folder", path("assets"), true}};
+        return host::findOutputClash(inputs, outputs);
+    }
+    std::string dir;
+};
+
+TEST_F(OutputCheck, AnOutputThatIsAnInputOrAnotherOutputUnderAnyNameIsRefused) {
+    fs::create_hard_link(path("p.db"), path("hard.db"));
+    fs::create_symlink(path("p.db"), path("link.db"));
+    fs::create_symlink("link.db", path("link-to-link.db"));
+    fs::create_symlink(path("p.db-wal"), path("dangling-to-wal"));
+    fs::create_directory_symlink(path("sub"), path("via"));
+    fs::create_symlink(path("p.db"), path("sub/inner.db"));
+    const std::string store = "'" + path("p.db") + "'";
+    struct Case {
+        std::vector<host::RunFile> outputs;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{"--trace", path("p.db")}}, "--trace '" + path("p.db") + "' is the same file as --store " + store},
+        {{{"--trace", path("sub/../p.db")}}, "--trace '" + path("sub/../p.db") + "' is the same file as --store " + store},
+        {{{"--trace", path("hard.db")}}, "--trace '" + path("hard.db") + "' is the same file as --store " + store},
+        {{{"--trace", path("link-to-link.db")}},
+         "--trace '" + path("link-to-link.db") + "' is the same file as --store " + store},
+        {{{"--trace", path("via/inner.db")}}, "--trace '" + path("via/inner.db") + "' is the same file as --store " + store},
+        {{{"--trace", path("dangling-to-wal")}},
+         "--trace '" + path("dangling-to-wal") + "' is the same file as the store's wal file '" + path("p.db-wal") + "'"},
+        {{{"screenshot on line 3", path("run.script")}},
+         "screenshot on line 3 '" + path("run.script") + "' is the same file as --script '" + path("run.script") + "'"},
+        {{{"screenshot on line 2", path("assets/Fish.png")}},
+         "screenshot on line 2 '" + path("assets/Fish.png") + "' is a file of the asset folder '" + path("assets") + "'"},
+        {{{"--trace", path("t.json")}, {"screenshot on line 9", path("sub/../t.json")}},
+         "screenshot on line 9 '" + path("sub/../t.json") + "' is the same file as --trace '" + path("t.json") + "'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clash(c.outputs), c.message + "; nothing was opened or written");
+}
+
+TEST_F(OutputCheck, OutputsOfTheirOwnAreFine) {
+    EXPECT_EQ(clash({{"--trace", path("t.json")},
+                     {"screenshot on line 1", path("shot.png")},
+                     {"screenshot on line 2", path("assets/new.png")},  // not an asset: nothing is there
+                     {"screenshot on line 3", path("p.db.png")}}),
+              "");
+}
+
+// The whole game: saved progress survives a run whose trace names the store, and a script
+// survives a trace or a screenshot named after it.
+TEST(OutputsOntoInputs, ARunWhoseOutputIsAnInputExitsTwoAndTouchesNothing) {
+    scenario::Scenario s;
+    s.setStoreValue("CCC_Level", 17);
+    s.setStoreValue("CCC_Score3", 40);
+    const std::string store = readFile(s.storePath());
+    const std::string script = s.directory() + "/play.script";
+    writeFile(script, "wait 1\nscreenshot " + s.storePath() + "\n");
+    const std::string scriptText = readFile(script);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--headless", "--store", s.storePath(), "--trace", s.storePath()},
+         "--trace '" + s.storePath() + "' is the same file as --store '" + s.storePath() + "'"},
+        {{"--headless", "--store", s.directory() + "/other.db", "--script", script, "--trace", script},
+         "--trace '" + script + "' is the same file as --script '" + script + "'"},
+        {{"--headless", "--store", s.storePath(), "--script", script},
+         "screenshot on line 2 '" + s.storePath() + "' is the same file as --store '" + s.storePath() + "'"},
+    };
+    for (const Case& c : cases) {
+        const scenario::Run r = s.runRaw(c.args);
+        EXPECT_EQ(r.exitStatus, 2) << r.describe();
+        EXPECT_EQ(r.stderrText, "pelagor: " + c.message + "; nothing was opened or written\n");
+        EXPECT_EQ(readFile(s.storePath()), store) << "the saved progress is untouched";
+        EXPECT_EQ(readFile(script), scriptText) << "the script is untouched";
+        EXPECT_FALSE(fs::exists(s.directory() + "/other.db"));
+    }
+    EXPECT_EQ(s.storeValue("CCC_Level"), 17);
+}
+
+}  // namespace
