@@ -175,6 +175,27 @@ TEST_F(JavaHostTest, SubmitscoreKeepsTheScoreInTheLocalLeaderboard) {
     EXPECT_EQ(files, std::vector<std::string>{"leaderboard.tsv"}) << "a temporary file was left behind";
 }
 
+// The leaderboard's folder may be one others can write (a store in a shared temporary
+// folder): a link planted at the temporary names the file was once written through must not
+// be followed, and the file it points at keeps its bytes.
+TEST_F(JavaHostTest, SubmitscoreFollowsNoLinkPlantedAtATemporaryName) {
+    const fs::path board(hostJava().leaderboard);
+    fs::create_directories(board.parent_path());
+    const fs::path victim = scratchDir() / "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "precious";
+    const std::vector<fs::path> planted = {board.string() + ".tmp" + std::to_string(::getpid()), board.string() + ".new",
+                                           board.string() + ".tmp"};
+    for (const fs::path& link : planted) fs::create_symlink(victim, link);
+
+    EXPECT_EQ(InterfaceJNI::submitscore("31"), "submitted 31");
+    EXPECT_EQ(readFile(victim.string()), "precious");
+    for (const fs::path& link : planted) EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << link;
+    ASSERT_EQ(host::localLeaderboard().size(), 1u);
+    EXPECT_EQ(host::localLeaderboard()[0].score, 31);
+    for (const fs::path& link : planted) fs::remove(link);
+    fs::remove(victim);
+}
+
 TEST_F(JavaHostTest, SubmitscoreRefusesWhatIsNotAScore) {
     for (const char* text : {"", "4x2", "-", "99999999999"}) {
         SCOPED_TRACE(text);
