@@ -42,7 +42,7 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 // What Throwable.toString() says; the exception must already be cleared.
-std::string describe(JNIEnv* env, jthrowable error) {
+std::string describeOne(JNIEnv* env, jthrowable error) {
     std::string text = "(no description)";
     jclass type = env->GetObjectClass(error);
     jmethodID toString = type ? env->GetMethodID(type, "toString", "()Ljava/lang/String;") : nullptr;
@@ -61,7 +61,45 @@ std::string describe(JNIEnv* env, jthrowable error) {
     return text;
 }
 
+// An error thrown while a class initialises (ExceptionInInitializerError) says nothing of its
+// own: the exception that was thrown is its cause.
+constexpr int kMaxCauses = 8;
+
+jthrowable causeOf(JNIEnv* env, jthrowable error) {
+    jclass throwable = env->FindClass("java/lang/Throwable");
+    jmethodID getCause = throwable ? env->GetMethodID(throwable, "getCause", "()Ljava/lang/Throwable;") : nullptr;
+    jthrowable cause = getCause ? static_cast<jthrowable>(env->CallObjectMethod(error, getCause)) : nullptr;
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        cause = nullptr;
+    }
+    if (throwable) env->DeleteLocalRef(throwable);
+    return cause;
+}
+
+std::string describe(JNIEnv* env, jthrowable error) {
+    std::string text = describeOne(env, error);
+    jthrowable current = causeOf(env, error);
+    for (int depth = 0; current && depth < kMaxCauses; ++depth) {
+        text += ", caused by " + describeOne(env, current);
+        jthrowable next = env->IsSameObject(current, error) ? nullptr : causeOf(env, current);
+        env->DeleteLocalRef(current);
+        current = next;
+    }
+    if (current) env->DeleteLocalRef(current);
+    return text;
+}
+
 }  // namespace
+
+std::string JniHelper::takeException(JNIEnv* env) {
+    if (!env || !env->ExceptionCheck()) return {};
+    jthrowable error = env->ExceptionOccurred();
+    env->ExceptionClear();
+    const std::string text = error ? describe(env, error) : std::string("(no description)");
+    if (error) env->DeleteLocalRef(error);
+    return text;
+}
 
 void JniHelper::setJavaVM(JavaVM* vm) { g_vm = vm; }
 
@@ -113,7 +151,7 @@ bool JniHelper::clearException(JNIEnv* env, const char* where) {
     if (!env || !env->ExceptionCheck()) return false;
     jthrowable error = env->ExceptionOccurred();
     env->ExceptionClear();
-    const std::string text = error ? describe(env, error) : std::string("(no description)");
+    const std::string text = error ? describeOne(env, error) : std::string("(no description)");
     if (error) env->DeleteLocalRef(error);
     logLine("JNI: Java exception in %s, cleared: %s", where ? where : "?", text.c_str());
     return true;

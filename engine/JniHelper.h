@@ -28,6 +28,10 @@ public:
                                     const char* signature);
     // Clears a pending Java exception, logging it under `where`; true when there was one.
     static bool clearException(JNIEnv* env, const char* where);
+    // Clears a pending Java exception and says what it was, its causes after it
+    // ("java.lang.ExceptionInInitializerError, caused by java.lang.IllegalStateException: x");
+    // "" when none was pending.
+    static std::string takeException(JNIEnv* env);
     // The text of a Java String as UTF-8 (surrogate pairs joined; a lone surrogate becomes
     // U+FFFD); "" for null.
     static std::string toUtf8(JNIEnv* env, jstring text);

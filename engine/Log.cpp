@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +10,9 @@
 namespace engine {
 namespace {
 
+// Any thread may log; each line goes whole to each sink.
 struct Sinks {
+    std::mutex mutex;
     std::vector<std::pair<SinkId, LogSink>> list;
     SinkId next = 1;
 };
@@ -27,11 +30,13 @@ Sinks& warningSinks() {
 thread_local LogCapture* t_capture = nullptr;
 
 SinkId add(Sinks& s, LogSink sink) {
+    std::lock_guard lock(s.mutex);
     s.list.emplace_back(s.next, std::move(sink));
     return s.next++;
 }
 
 void remove(Sinks& s, SinkId id) {
+    std::lock_guard lock(s.mutex);
     for (auto it = s.list.begin(); it != s.list.end(); ++it) {
         if (it->first == id) {
             s.list.erase(it);
@@ -55,8 +60,12 @@ std::string format(const char* format, va_list args) {
 }
 
 // A sink may add or remove sinks; deliver to the ones present when the line was logged.
-void deliver(const Sinks& s, const std::string& line) {
-    const auto snapshot = s.list;
+void deliver(Sinks& s, const std::string& line) {
+    std::vector<std::pair<SinkId, LogSink>> snapshot;
+    {
+        std::lock_guard lock(s.mutex);
+        snapshot = s.list;
+    }
     for (const auto& [id, sink] : snapshot) sink(line);
 }
 

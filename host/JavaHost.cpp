@@ -16,6 +16,8 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <system_error>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -33,8 +35,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A call handed over by another thread, served at the next frame.
+struct QueuedJavaCall {
+    std::string method;
+    std::vector<std::string> args;
+};
+
+// Calls waiting for a frame; past this a runaway thread's calls are dropped and counted.
+constexpr std::size_t kMaxQueuedCalls = 100000;
+
 struct JavaState {
     std::mutex mutex;
+    std::thread::id renderThread;  // the game's (setJavaRenderThread); none: calls are served where they come
+    std::vector<QueuedJavaCall> queued;
+    std::size_t dropped = 0;
     bool startAttempted = false;
     bool running = false;
     std::string leaderboardPath;
@@ -169,39 +183,52 @@ std::string submitScore(const std::vector<std::string>& args) {
 // ---------------------------------------------------------------------------------------------
 // The native method of the desktop activity.
 
+// Traces one call and serves it, on the render thread. Returns the answer of "submitscore".
+std::optional<std::string> serve(const std::string& method, const std::vector<std::string>& args) {
+    engine::traceEvent("java", [&](engine::StateWriter& out) {
+        out.field("method", method);
+        out.key("args");
+        out.beginArray();
+        for (const std::string& arg : args) out.value(arg);
+        out.endArray();
+    });
+    if (method == "submitscore") return submitScore(args);
+    JavaCallHandler handler;
+    {
+        std::lock_guard lock(state().mutex);
+        handler = state().handler;
+    }
+    if (handler) handler(method, args);
+    return std::nullopt;
+}
+
 // private static native String hostCall(String method, String[] args)
 jstring JNICALL hostCall(JNIEnv* env, jclass, jstring javaMethod, jobjectArray javaArgs) {
     // Nothing may unwind into the VM.
     try {
-        const std::string method = engine::JniHelper::toUtf8(env, javaMethod);
-        std::vector<std::string> args;
+        QueuedJavaCall call;
+        call.method = engine::JniHelper::toUtf8(env, javaMethod);
         const jsize count = javaArgs ? env->GetArrayLength(javaArgs) : 0;
         for (jsize i = 0; i < count; ++i) {
             auto arg = static_cast<jstring>(env->GetObjectArrayElement(javaArgs, i));
-            args.push_back(engine::JniHelper::toUtf8(env, arg));
+            call.args.push_back(engine::JniHelper::toUtf8(env, arg));
             if (arg) env->DeleteLocalRef(arg);
         }
-        engine::traceEvent("java", [&](engine::StateWriter& out) {
-            out.field("method", method);
-            out.key("args");
-            out.beginArray();
-            for (const std::string& arg : args) out.value(arg);
-            out.endArray();
-        });
 
-        std::string answer;
-        if (method == "submitscore") {
-            answer = submitScore(args);
-        } else {
-            JavaCallHandler handler;
-            {
-                std::lock_guard lock(state().mutex);
-                handler = state().handler;
+        // A call from a thread of the activity's own waits for the next frame: the trace, the
+        // overlays and the game belong to the render thread.
+        JavaState& s = state();
+        {
+            std::lock_guard lock(s.mutex);
+            if (s.renderThread != std::thread::id() && std::this_thread::get_id() != s.renderThread) {
+                const bool answers = call.method == "submitscore";
+                if (s.queued.size() < kMaxQueuedCalls) s.queued.push_back(std::move(call));
+                else ++s.dropped;
+                return answers ? env->NewStringUTF("queued") : nullptr;
             }
-            if (handler) handler(method, args);
-            return nullptr;
         }
-        return env->NewStringUTF(answer.c_str());  // ASCII only
+        const std::optional<std::string> answer = serve(call.method, call.args);
+        return answer ? env->NewStringUTF(answer->c_str()) : nullptr;  // ASCII only
     } catch (const std::exception& error) {
         engine::logLine("java: hostCall failed: %s", error.what());
     } catch (...) {
@@ -333,12 +360,24 @@ bool startJavaOnce(const std::string& classpath) {
     if (!createOrFindVm(classpath, vm, env)) return false;
 
     jclass activity = env->FindClass(AppActivityClassName);
-    if (env->ExceptionCheck() || !activity) {
-        // NoClassDefFoundError says no more than the line below.
-        env->ExceptionClear();
+    const std::string thrown = engine::JniHelper::takeException(env);
+    if (!thrown.empty() || !activity) {
         if (activity) env->DeleteLocalRef(activity);
-        engine::logLine("java: class %s not found in classpath '%s'; Java is off", AppActivityClassName,
-                        classpath.c_str());
+        // A plain NoClassDefFoundError says no more than "not found"; anything else (a static
+        // initialiser that threw, a class file the VM refuses) is named as it was thrown.
+        const std::size_t cause = thrown.find(", caused by ");
+        const bool notFound =
+            thrown.empty() || (thrown.rfind("java.lang.NoClassDefFoundError", 0) == 0 &&
+                               (cause == std::string::npos ||
+                                thrown.compare(cause, std::string::npos,
+                                               ", caused by java.lang.ClassNotFoundException: com.quorvane.pelagor.AppActivity") == 0));
+        if (notFound) {
+            engine::logLine("java: class %s not found in classpath '%s'; Java is off", AppActivityClassName,
+                            classpath.c_str());
+        } else {
+            engine::logLine("java: class %s from classpath '%s' cannot be loaded: %s; Java is off",
+                            AppActivityClassName, classpath.c_str(), thrown.c_str());
+        }
         return false;
     }
     const JNINativeMethod natives[] = {
@@ -385,6 +424,26 @@ std::string defaultActivityClasspath(const std::string& executableDir) {
     std::error_code error;
     if (fs::exists(built, error)) return built.string();
     return (dir / ".." / "share" / "pelagor" / "pelagor-activity.jar").string();
+}
+
+void setJavaRenderThread() {
+    std::lock_guard lock(state().mutex);
+    state().renderThread = std::this_thread::get_id();
+}
+
+void runQueuedJavaCalls() {
+    JavaState& s = state();
+    std::vector<QueuedJavaCall> calls;
+    std::size_t dropped = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        calls.swap(s.queued);
+        std::swap(dropped, s.dropped);
+    }
+    if (dropped > 0)
+        engine::logLine("java: %zu calls from other threads dropped (over %zu waiting for a frame)", dropped,
+                        kMaxQueuedCalls);
+    for (const QueuedJavaCall& call : calls) serve(call.method, call.args);
 }
 
 void setJavaCallHandler(JavaCallHandler handler) {

@@ -29,6 +29,14 @@ bool isJavaRunning();
 // The default classpath: the jar built next to the executable (or the installed one).
 std::string defaultActivityClasspath(const std::string& executableDir);
 
+// Once the render thread (the one that runs the game) has said so, calls the activity makes
+// from threads of its own wait in order until the render thread runs them, traced and served
+// like the others; a "submitscore" from such a thread answers "queued". The runner calls
+// runQueuedJavaCalls once a frame and once more before the trace closes. Until then every
+// call is served on the thread it comes from.
+void setJavaRenderThread();
+void runQueuedJavaCalls();
+
 using JavaCallHandler = std::function<void(const std::string& method, const std::vector<std::string>& args)>;
 // Called on the render thread after the call has been traced; replaces the previous handler.
 void setJavaCallHandler(JavaCallHandler handler);

@@ -261,6 +261,7 @@ int Run::start() {
     engine::setResourceRoot(assetDir);
 
     if (setup_.startJava) {
+        setJavaRenderThread();  // this thread runs the game; the VM starts on another
         java_.begin(classpath, storePath.empty() ? std::string() : leaderboardPathFor(storePath));
     }
 
@@ -375,6 +376,7 @@ void Run::loop() {
     engine::EventDispatcher* events = director->eventDispatcher();
     for (;;) {
         if (!platform_.pumpEvents()) break;
+        runQueuedJavaCalls();
 
         for (const TapEnd& end : tapEnds_) {
             events->queueTouches(engine::TouchPhase::Ended, {{end.id, end.view}});
@@ -506,6 +508,7 @@ void Run::screenshot(const std::string& file) {
 bool Run::finish() {
     java_.wait();  // a start that stopped early still lets the VM's thread finish
     if (launched_) {
+        runQueuedJavaCalls();  // what other threads handed over since the last frame
         engine::Director* director = engine::Director::getInstance();
         director->setSceneStartedListener({});
         director->reset();

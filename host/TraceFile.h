@@ -1,7 +1,8 @@
 #pragma once
 // The trace file: the engine's TraceSink that writes one JSON object a line,
 //   {"t":<game seconds>,"f":<frame>,"kind":"<kind>",<the event's fields>}
-// and flushes every line, so a crash loses nothing that was traced before it.
+// and flushes every line, so a crash loses nothing that was traced before it. Any thread may
+// record; each line is written whole.
 //
 // The runner moves the clock (`setClock`) as frames run; every event carries the clock at the
 // moment it was recorded. `t` and `f` are written in their shortest exact form, so the same
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -39,7 +41,9 @@ public:
     void record(std::string_view kind, const std::string& fields) override;
 
 private:
-    void fail();
+    void closeLocked();
+    void fail(int error, const char* what);
+    std::mutex mutex_;  // records may come from any thread
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     bool writeFailed_ = false;
