@@ -12,7 +12,7 @@ void writeNodeState(StateWriter& out, const Node& node, const std::string& file)
 
 Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
-// The cache has already logged a file it cannot load; the sprite stays empty.
+// A file the cache cannot load gives its placeholder (logged there).
 Sprite* Sprite::create(const std::string& file) {
     return createWithTexture(Director::getInstance()->textureCache()->addImage(file));
 }

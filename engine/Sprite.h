@@ -10,8 +10,8 @@ namespace engine {
 
 class Sprite : public Node {
 public:
-    // Autoreleased. A file that cannot be loaded gives an empty sprite (size 0, draws
-    // nothing) and one log line, so a screen that uses it at once still works.
+    // Autoreleased. A file that cannot be loaded shows the cache's placeholder of the
+    // picture's size (TextureCache.h), so a screen that uses it at once still works.
     static Sprite* create(const std::string& file);
     static Sprite* createWithTexture(Texture* texture);
     const char* typeName() const override { return "Sprite"; }
@@ -19,7 +19,7 @@ public:
     // Shows another picture; the content size becomes its size.
     void setTexture(Texture* texture);
     Texture* texture() const { return texture_.get(); }
-    // The file name of the picture shown ("" for an empty sprite).
+    // The file name of the picture shown, a placeholder's too ("" for a sprite without a texture).
     const std::string& file() const;
     // Mirrors the picture only; boundingBox() is unchanged.
     void setFlippedX(bool flipped) { flippedX_ = flipped; }

@@ -7,7 +7,8 @@ namespace {
 std::uint64_t g_nextTextureId = 1;
 }  // namespace
 
-Texture::Texture(std::string name, Image image) : name_(std::move(name)), image_(std::move(image)), id_(g_nextTextureId++) {}
+Texture::Texture(std::string name, Image image, bool placeholder)
+    : name_(std::move(name)), image_(std::move(image)), id_(g_nextTextureId++), placeholder_(placeholder) {}
 
 Texture::~Texture() { renderBackend().textureReleased(*this); }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <fstream>
 #include <future>
 
 #include "Log.h"
@@ -31,6 +33,49 @@ struct TextureCache::Batch {
     std::shared_ptr<ImageDecoder> decoder;
 };
 
+namespace {
+
+// Squares of 16 pixels, magenta and dark grey: unmistakably not part of the game's art.
+Image checkerboard(Size size) {
+    Image image;
+    image.width = std::max(1, static_cast<int>(size.width));
+    image.height = std::max(1, static_cast<int>(size.height));
+    image.opaque = true;
+    image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    std::uint8_t* p = image.rgba.data();
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x, p += 4) {
+            const bool magenta = ((x / 16) + (y / 16)) % 2 == 0;
+            p[0] = magenta ? 255 : 48;
+            p[1] = magenta ? 0 : 48;
+            p[2] = magenta ? 255 : 48;
+            p[3] = 255;
+        }
+    return image;
+}
+
+std::map<std::string, Size> readSizes(const std::string& manifest) {
+    std::map<std::string, Size> sizes;
+    std::ifstream in(manifest);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos) continue;
+        int width = 0, height = 0;
+        const char* w = line.data() + tab1 + 1;
+        const char* h = line.data() + tab2 + 1;
+        const auto wr = std::from_chars(w, line.data() + tab2, width);
+        const auto hr = std::from_chars(h, line.data() + line.size(), height);
+        if (wr.ec != std::errc() || hr.ec != std::errc() || width <= 0 || height <= 0 || width > 16384 || height > 16384)
+            continue;  // "-" for a sound or the font, or not a size at all
+        sizes[line.substr(0, tab1)] = Size(static_cast<float>(width), static_cast<float>(height));
+    }
+    return sizes;
+}
+
+}  // namespace
+
 TextureCache::~TextureCache() { dropPending(); }
 
 Texture* TextureCache::addImage(const std::string& name) {
@@ -56,14 +101,32 @@ Texture* TextureCache::addImage(const std::string& name) {
         pending_.erase(ahead);
         if (pending_.empty()) dropPending();  // every job is done: join the workers
     }
-    if (!decoded) ok = imageDecoder().decode(path, image, error);
+    const bool failedBefore = failed_.count(name) != 0;
+    if (!decoded && !failedBefore) ok = imageDecoder().decode(path, image, error);
     if (!ok) {
-        logLine("texture: cannot load '%s': %s", name.c_str(), error.c_str());
-        return nullptr;
+        if (!failedBefore) {
+            failed_.insert(name);
+            logLine("texture: cannot load '%s': %s; a placeholder stands in", name.c_str(), error.c_str());
+        }
+        auto* texture = new Texture(name, checkerboard(placeholderSize(name, image)), true);
+        textures_.emplace(name, Ref<Texture>::adopt(texture));
+        return texture;
     }
     auto* texture = new Texture(name, std::move(image));
     textures_.emplace(name, Ref<Texture>::adopt(texture));
     return texture;
+}
+
+Size TextureCache::placeholderSize(const std::string& name, const Image& partial) {
+    const std::string& root = resourceRoot();
+    if (root != sizesRoot_) {
+        sizesRoot_ = root;
+        sizes_ = readSizes(resourcePath("manifest.tsv"));
+    }
+    if (const auto it = sizes_.find(name); it != sizes_.end()) return it->second;
+    if (partial.width > 0 && partial.height > 0 && partial.width <= 16384 && partial.height <= 16384)
+        return Size(static_cast<float>(partial.width), static_cast<float>(partial.height));
+    return Size(kPlaceholderSide, kPlaceholderSide);
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& names, std::shared_ptr<ImageDecoder> decoder, unsigned threads) {

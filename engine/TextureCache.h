@@ -8,11 +8,19 @@
 // and decodes one that no worker has started on the spot, so asking is never slower than not
 // decoding ahead at all. What the game sees is
 // the same either way: sizes, and a file that cannot be decoded logged when it is asked for.
+//
+// A picture that cannot be loaded (missing, truncated, corrupt, not a picture) is logged once
+// for the run, naming the file and why, and stands in as a placeholder: a magenta and grey
+// checkerboard of the picture's own size, so what was meant to be there is seen to be missing
+// and a button made of it keeps its touch area. The size comes from the asset pack's
+// manifest.tsv (name<TAB>width<TAB>height), else from the file's header when that could be
+// read, else 64 x 64.
 
 #include <cstddef>
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +39,8 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The texture for `name` (a file under the resource root), decoding it on first use.
-    // nullptr when the file cannot be decoded; that is logged once per name and attempt.
+    // The texture for `name` (a file under the resource root), decoding it on first use; the
+    // placeholder when it cannot be loaded (never nullptr).
     Texture* addImage(const std::string& name);
     // Starts decoding `names` (files under the resource root) with `decoder` on up to
     // `threads` worker threads; names already cached or on the way are skipped. The decoder
@@ -46,8 +54,10 @@ public:
     std::size_t textureCount() const { return textures_.size(); }
     bool contains(const std::string& name) const { return textures_.count(name) != 0; }
     bool isPrefetching(const std::string& name) const { return pending_.count(name) != 0; }
+    static constexpr int kPlaceholderSide = 64;  // a placeholder whose size is known nowhere
 
 private:
+    Size placeholderSize(const std::string& name, const Image& partial);
     struct Batch;
     struct Pending {
         std::shared_ptr<Batch> batch;
@@ -59,6 +69,9 @@ private:
     std::map<std::string, Pending> pending_;
     std::vector<std::shared_ptr<Batch>> batches_;
     std::vector<std::thread> workers_;
+    std::set<std::string> failed_;  // logged already; not decoded again
+    std::string sizesRoot_;          // the resource root `sizes_` was read from
+    std::map<std::string, Size> sizes_;
 };
 
 }  // namespace engine

@@ -1,66 +1,115 @@
 // Image decoding with SDL_image: PNG and JPEG files to 8-bit RGBA rows from the top.
-// Needs no display and no SDL_Init. Here: decoding only; textures are SdlRenderer.cpp's.
+// Needs no display and no SDL_Init. The file is read whole and its structure looked at first
+// (PictureCheck.h), so a cut or damaged picture is refused with a reason. Here: decoding only;
+// textures are SdlRenderer.cpp's.
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
+#include "platform/sdl/PictureCheck.h"
 #include "platform/sdl/SdlPlatform.h"
 
 namespace sdl {
 namespace {
 
+// Far beyond any picture of the game; a header that claims more is not decoded.
+constexpr int kMaxPictureSide = 16384;
+
 class SdlImageDecoder : public engine::ImageDecoder {
 public:
-    SdlImageDecoder() {
-        // Loads the codec libraries up front; IMG_Load would otherwise do it on first use.
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    }
-
     bool decode(const std::string& path, engine::Image& out, std::string& error) override {
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        if (!loaded) {
-            error = IMG_GetError();
-            return false;
-        }
-        // A picture that loads as RGBA already (PNGs with alpha) is copied out once, as it is.
-        const bool asIs = loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_HasColorKey(loaded);
-        SDL_Surface* rgba = asIs ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        if (rgba != loaded) SDL_FreeSurface(loaded);
-        if (!rgba) {
-            error = std::string("cannot convert to RGBA: ") + SDL_GetError();
-            return false;
-        }
-        out.width = rgba->w;
-        out.height = rgba->h;
-        const std::size_t rowBytes = static_cast<std::size_t>(rgba->w) * 4;
-        SDL_LockSurface(rgba);
-        const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
-        if (static_cast<std::size_t>(rgba->pitch) == rowBytes) {
-            out.rgba.assign(src, src + rowBytes * static_cast<std::size_t>(rgba->h));
-        } else {
-            out.rgba.clear();
-            out.rgba.reserve(rowBytes * static_cast<std::size_t>(rgba->h));
-            for (int y = 0; y < rgba->h; ++y) {
-                const std::uint8_t* row = src + static_cast<std::ptrdiff_t>(rgba->pitch) * y;
-                out.rgba.insert(out.rgba.end(), row, row + rowBytes);
-            }
-        }
-        SDL_UnlockSurface(rgba);
-        SDL_FreeSurface(rgba);
-        out.opaque = true;
-        for (std::size_t i = 3; i < out.rgba.size(); i += 4) {
-            if (out.rgba[i] != 255) {
-                out.opaque = false;
-                break;
-            }
-        }
-        return true;
+        std::string bytes;
+        if (!readImageFile(path, bytes, error)) return false;
+        return decodeImageBytes(bytes, out, error);
     }
 };
 
 }  // namespace
+
+bool readImageFile(const std::string& path, std::string& bytes, std::string& error) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        error = "cannot open '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, count);
+    const bool failed = std::ferror(in) != 0;
+    const int code = errno;
+    std::fclose(in);
+    if (failed) error = "cannot read '" + path + "': " + std::strerror(code);
+    return !failed;
+}
+
+bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& error) {
+    {
+        // Loads the codec libraries up front; IMG_Load would otherwise do it on first use.
+        static const int codecs = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        (void)codecs;
+    }
+    const PictureCheck check = checkPicture(bytes);
+    if (!check.ok) {
+        error = "the file is " + check.problem;
+        out.width = check.width;  // what the header says, for a stand-in of the right size
+        out.height = check.height;
+        return false;
+    }
+    if (check.width > kMaxPictureSide || check.height > kMaxPictureSide) {
+        error = "the picture is " + std::to_string(check.width) + " x " + std::to_string(check.height) +
+                " pixels, larger than " + std::to_string(kMaxPictureSide) + " on a side";
+        return false;
+    }
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "the file is too large";
+        return false;
+    }
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* loaded = memory ? IMG_Load_RW(memory, 1) : nullptr;
+    if (!loaded) {
+        error = bytes.empty() ? "the file is empty" : IMG_GetError();
+        return false;
+    }
+    // A picture that loads as RGBA already (PNGs with alpha) is copied out once, as it is.
+    const bool asIs = loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_HasColorKey(loaded);
+    SDL_Surface* rgba = asIs ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba != loaded) SDL_FreeSurface(loaded);
+    if (!rgba) {
+        error = std::string("cannot convert to RGBA: ") + SDL_GetError();
+        return false;
+    }
+    out.width = rgba->w;
+    out.height = rgba->h;
+    const std::size_t rowBytes = static_cast<std::size_t>(rgba->w) * 4;
+    SDL_LockSurface(rgba);
+    const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
+    if (static_cast<std::size_t>(rgba->pitch) == rowBytes) {
+        out.rgba.assign(src, src + rowBytes * static_cast<std::size_t>(rgba->h));
+    } else {
+        out.rgba.clear();
+        out.rgba.reserve(rowBytes * static_cast<std::size_t>(rgba->h));
+        for (int y = 0; y < rgba->h; ++y) {
+            const std::uint8_t* row = src + static_cast<std::ptrdiff_t>(rgba->pitch) * y;
+            out.rgba.insert(out.rgba.end(), row, row + rowBytes);
+        }
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    out.opaque = true;
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4) {
+        if (out.rgba[i] != 255) {
+            out.opaque = false;
+            break;
+        }
+    }
+    return true;
+}
 
 std::shared_ptr<engine::ImageDecoder> createImageDecoder() { return std::make_shared<SdlImageDecoder>(); }
 

@@ -15,12 +15,18 @@
 // SdlRenderer.h, SdlInput.h and SdlAudio.h of this folder.
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/Platform.h"
 
 namespace sdl {
 
 std::shared_ptr<engine::ImageDecoder> createImageDecoder();
+// What the decoder does with a file's bytes, and the reading of the file before it (false
+// with the system's reason).
+bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& error);
+bool readImageFile(const std::string& path, std::string& bytes, std::string& error);
 std::shared_ptr<engine::FontBackend> createFontBackend();
 std::shared_ptr<engine::RenderBackend> createOffscreenRenderer();
 std::shared_ptr<engine::AudioBackend> createAudioBackend();

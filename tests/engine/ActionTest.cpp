@@ -210,26 +210,27 @@ TEST_F(ActionTest, ANodeRemovedInsideItsOwnActionSurvivesTheCall) {
     EXPECT_EQ(director()->actionManager()->actionCount(), 0u);
 }
 
-TEST_F(ActionTest, AnimateShowsFrameKFromKTimesTheDelayAndSkipsMissingFiles) {
+TEST_F(ActionTest, AnimateShowsFrameKFromKTimesTheDelayAndAMissingFileAsItsPlaceholder) {
     images->add("f1.png", 10, 10);
     images->add("f2.png", 20, 10);
     images->add("f3.png", 30, 10);
     engine::Animation* animation = engine::Animation::create();
     for (const char* file : {"f1.png", "f2.png", "missing.png", "f3.png"}) animation->addSpriteFrameWithFile(file);
     animation->setDelayPerUnit(0.1f);
-    EXPECT_EQ(animation->frames().size(), 3u);
+    EXPECT_EQ(animation->frames().size(), 4u);
     EXPECT_EQ(logsContaining("texture: cannot load 'missing.png': no such file"), 1u);
 
     engine::Sprite* sprite = engine::Sprite::create("f3.png");
     scene->addChild(sprite);
     sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
     std::vector<std::string> shown;
-    for (int frame = 1; frame <= 36; ++frame) {
+    for (int frame = 1; frame <= 48; ++frame) {
         step();
         if (frame % 6 == 0 || frame == 1) shown.push_back(sprite->file());
     }
-    // frames 1, 6, 12 (0.2 s), 18 (0.3 s: round two begins), 24, 30, 36
-    EXPECT_EQ(shown, (std::vector<std::string>{"f1.png", "f2.png", "f3.png", "f1.png", "f2.png", "f3.png", "f1.png"}));
+    // frames 1, 6, 12 (0.2 s), 18 (0.3 s), 24 (0.4 s: round two begins), 30, 36, 42, 48
+    EXPECT_EQ(shown, (std::vector<std::string>{"f1.png", "f2.png", "missing.png", "f3.png", "f1.png", "f2.png",
+                                               "missing.png", "f3.png", "f1.png"}));
     EXPECT_EQ(sprite->contentSize(), engine::Size(10, 10)) << "the content size follows the picture";
 }
 

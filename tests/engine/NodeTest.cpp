@@ -174,7 +174,7 @@ TEST_F(NodeTest, DefaultsOfEachKindOfNode) {
         {engine::Scene::create(), {0, 0}, {1024, 768}, "scene: the window"},
         {engine::Menu::create({}), {0, 0}, {1024, 768}, "menu"},
         {engine::Sprite::create("pic.png"), {0.5f, 0.5f}, {30, 10}, "sprite: its picture"},
-        {engine::Sprite::create("missing.png"), {0.5f, 0.5f}, {0, 0}, "sprite without a picture"},
+        {engine::Sprite::create("missing.png"), {0.5f, 0.5f}, {64, 64}, "sprite without its picture: the placeholder"},
         {engine::Label::createWithTTF("abc", "f.ttf", 12), {0.5f, 0.5f}, {30, 12}, "label: its text"},
         {engine::MenuItemImage::create("pic.png", "pic.png", nullptr), {0.5f, 0.5f}, {30, 10}, "item: its picture"},
     };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -37,21 +41,48 @@ TEST_F(TextureTest, DecodesOnceFromTheResourceRootAndCachesByName) {
     EXPECT_EQ(sprite->contentSize(), engine::Size(64, 32));
 }
 
-TEST_F(TextureTest, AFileThatCannotBeDecodedIsLoggedOnEachAttemptAndGivesAnEmptySprite) {
+TEST_F(TextureTest, AFileThatCannotBeDecodedIsLoggedOnceAndDrawnAsAPlaceholder) {
     engine::Scene* scene = runScene();
-    EXPECT_EQ(cache()->addImage("nope.png"), nullptr);
+    engine::Texture* stand = cache()->addImage("nope.png");
+    ASSERT_NE(stand, nullptr);
+    EXPECT_TRUE(stand->isPlaceholder());
+    EXPECT_EQ(stand->size(), engine::Size(64, 64)) << "no size is known for it anywhere";
     engine::Sprite* sprite = engine::Sprite::create("nope.png");
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->texture(), nullptr);
-    EXPECT_EQ(sprite->file(), "");
-    EXPECT_EQ(sprite->contentSize(), engine::Size(0, 0));
-    EXPECT_EQ(logs, (std::vector<std::string>{"texture: cannot load 'nope.png': no such file",
-                                              "texture: cannot load 'nope.png': no such file"}));
-    EXPECT_FALSE(cache()->contains("nope.png"));
+    EXPECT_EQ(sprite->texture(), stand);
+    EXPECT_EQ(sprite->file(), "nope.png");
+    EXPECT_EQ(sprite->contentSize(), engine::Size(64, 64));
+
+    // Dropped as unused, then asked for again: no second decode, no second line.
+    sprite->retain();
+    cache()->removeUnusedTextures();
+    engine::Sprite::create("nope.png");
+    cache()->removeAllTextures();
+    engine::Sprite::create("nope.png");
+    EXPECT_EQ(images->decodes, 1);
+    EXPECT_EQ(logs, (std::vector<std::string>{"texture: cannot load 'nope.png': no such file; a placeholder stands in"}));
 
     scene->addChild(sprite);
+    sprite->release();
     step();
-    EXPECT_TRUE(renderer->lastFrame.empty()) << "an empty sprite draws nothing";
+    ASSERT_EQ(renderer->lastFrame.size(), 1u) << "the placeholder is drawn";
+    const engine::Image& pixels = stand->image();
+    EXPECT_EQ(pixels.rgba[0], 255);
+    EXPECT_EQ(pixels.rgba[1], 0);
+    EXPECT_EQ(pixels.rgba[2], 255) << "magenta, unlike any of the game's art";
+}
+
+// The asset pack's manifest gives the size a missing picture was meant to have.
+TEST_F(TextureTest, APlaceholderTakesItsSizeFromThePacksManifest) {
+    const std::string root = engine::resourceRoot();
+    char dir[] = "/tmp/pelagor-texture-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    std::ofstream(std::string(dir) + "/manifest.tsv") << "BT_Play.png\t260\t110\nsound.mp3\t-\t-\nbad line\n";
+    engine::setResourceRoot(dir);
+    EXPECT_EQ(cache()->addImage("BT_Play.png")->size(), engine::Size(260, 110));
+    EXPECT_EQ(cache()->addImage("Other.png")->size(), engine::Size(64, 64));
+    engine::setResourceRoot(root);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(TextureTest, RemoveUnusedDropsOnlyTexturesNoOneElseHolds) {
@@ -135,9 +166,9 @@ TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndFailuresLoggedThen)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->size(), engine::Size(8, 4));
     EXPECT_TRUE(logs.empty());
-    EXPECT_EQ(cache()->addImage("bad.png"), nullptr);
-    EXPECT_EQ(logs, std::vector<std::string>{"texture: cannot load 'bad.png': damaged"});
-    EXPECT_FALSE(cache()->isPrefetching("bad.png")) << "asked again, it is decoded again";
+    EXPECT_TRUE(cache()->addImage("bad.png")->isPlaceholder());
+    EXPECT_EQ(logs, std::vector<std::string>{"texture: cannot load 'bad.png': damaged; a placeholder stands in"});
+    EXPECT_FALSE(cache()->isPrefetching("bad.png"));
     EXPECT_EQ(cache()->addImage("ok-a.png"), a);
     EXPECT_EQ(images->decodes, 0) << "the installed decoder was not needed";
 

@@ -18,6 +18,7 @@ set(expected
   share/pelagor/pelagor-activity.jar
   share/pelagor/assets/BG_Play_Are_1_1-ipad.jpg
   share/pelagor/assets/privacy_policy.html
+  share/pelagor/assets/manifest.tsv
   "share/pelagor/assets/fonts/Britannic Bold.ttf"
   "share/pelagor/assets/DapplewickBG_sound 896.mp3")
 foreach(file IN LISTS expected)
