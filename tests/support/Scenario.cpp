@@ -152,6 +152,8 @@ Scenario& Scenario::clearArgs() {
     return *this;
 }
 
+std::vector<std::string> Scenario::environment() const { return childEnvironment(dir_, env_); }
+
 Scenario& Scenario::env(const std::string& name, const std::string& value) {
     env_[name] = value;
     return *this;

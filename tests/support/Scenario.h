@@ -148,6 +148,8 @@ public:
     // Sets (or replaces) a variable of the game's environment for the following runs (e.g.
     // PELAGOR_LOG=1).
     Scenario& env(const std::string& name, const std::string& value);
+    // The game's environment as "NAME=value" entries, for a test that starts `pelagor` itself.
+    std::vector<std::string> environment() const;
 
     // Runs the game on `script` (the text of a script file) and waits for it to end.
     Run run(std::string_view script);

@@ -1,0 +1,175 @@
+// Crash durability: the game is killed with SIGKILL at random moments while it writes
+// progress (the autoplayer winning levels, the infinite hunt saving its best every second,
+// every shot saving the magazine). After each kill the store must pass SQLite's integrity
+// check, every write the trace shows as finished must be in it, and the next launch must start
+// cleanly on it. Six shards of six kills, seeded, run side by side.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/Scenario.h"
+
+namespace {
+
+constexpr int kKillsPerShard = 6;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts `pelagor` with `args` in the scenario's environment, its output thrown away, and
+// kills it after `delay`.
+int runAndKill(const scenario::Scenario& game, const std::vector<std::string>& args, std::chrono::milliseconds delay) {
+    std::vector<std::string> envStrings = game.environment();
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argvStrings = {scenario::pelagorBinary()};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+struct StoreCheck {
+    std::string integrity;                   // "ok" when sound
+    std::map<std::string, std::int64_t> values;
+};
+
+StoreCheck inspect(const std::string& path) {
+    StoreCheck check;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        check.integrity = std::string("cannot open: ") + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return check;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            check.integrity += text ? text : "";
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            check.values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = sqlite3_column_int64(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return check;
+}
+
+std::int64_t storedValue(const scenario::Json& v) { return v.isBool() ? (v.boolean() ? 1 : 0) : v.integer(); }
+
+class KillTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(KillTest, EveryFinishedWriteSurvivesAKillAndTheNextLaunchStartsCleanly) {
+    std::mt19937_64 random(static_cast<std::uint64_t>(GetParam()) * 7919 + 1);
+    scenario::Scenario game;
+    game.setStoreValue("InitFirst", 1);
+    game.setStoreValue("IsFirstAttttttt", 1);
+    game.setStoreValue("SoundOn", 1);
+    game.setStoreValue("CCC_Bullet1", 15);
+    std::map<std::string, std::int64_t> expected = game.storeValues();
+    int killedWhileWriting = 0, writesChecked = 0;
+    for (int kill = 0; kill < kKillsPerShard; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        // Alternately the infinite hunt and an early levelled hunt the autoplayer wins.
+        const bool infinite = kill % 2 == 0;
+        const std::int64_t level = infinite ? 22 : std::uniform_int_distribution<std::int64_t>(1, 3)(random);
+        game.setStoreValue("CCC_Level", level);
+        expected["CCC_Level"] = level;
+        const std::string script = game.directory() + "/kill" + std::to_string(kill) + ".script";
+        const std::string trace = game.directory() + "/kill" + std::to_string(kill) + ".trace";
+        // Hunt after hunt: a levelled one ends within a minute, and the result screen's NEXT
+        // leads to the next (the infinite hunt never ends); then on for ever.
+        std::string play = "wait 0.3\ntap 578 135\nwait 0.7\ntap 512 395\n";
+        for (int hunt = 0; hunt < 300; ++hunt) play += "wait 40\ntap 885 100\nwait 1\ntap 512 395\n";
+        std::ofstream(script) << play << "wait 1e9\n";
+        const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 4000)(random));
+        const int status = runAndKill(game, {"--headless", "--autoplay", "--store", game.storePath(), "--script", script,
+                                       "--trace", trace, "--seed", std::to_string(kill + 1)},
+                                      delay);
+        ASSERT_EQ(status, 128 + SIGKILL) << "the game ended before it was killed, after " << delay.count() << " ms";
+
+        // The writes the trace shows: each is finished once a later line was written, and so
+        // must be in the store; the very last may or may not have landed.
+        std::vector<std::string> errors;
+        const std::vector<scenario::Event> events = scenario::parseTrace(readFile(trace), &errors);
+        EXPECT_LE(errors.size(), 1u) << "only the line being written at the kill may be cut";
+        std::map<std::string, std::int64_t> unfinished;
+        int writes = 0;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const scenario::Event& e = events[i];
+            if (e.kind != "store" || e["op"].str() != "set") continue;
+            ++writes;
+            if (i + 1 < events.size()) expected[e["key"].str()] = storedValue(e["value"]);
+            else unfinished[e["key"].str()] = storedValue(e["value"]);
+        }
+        killedWhileWriting += writes > 0;
+        writesChecked += writes;
+
+        const StoreCheck after = inspect(game.storePath());
+        ASSERT_EQ(after.integrity, "ok");
+        for (const auto& [key, value] : expected) {
+            const auto it = after.values.find(key);
+            const bool lastOne = unfinished.count(key) && it != after.values.end() && it->second == unfinished[key];
+            EXPECT_TRUE(lastOne || (it != after.values.end() && it->second == value))
+                << key << ": expected " << value << ", the store holds "
+                << (it == after.values.end() ? std::string("nothing") : std::to_string(it->second));
+        }
+        expected = after.values;
+
+        // The next launch opens the store as it is and plays.
+        const scenario::Run next = game.run("frames 2\nstate\n");
+        ASSERT_EQ(next.exitStatus, 0) << next.describe();
+        EXPECT_EQ(next.stderrText, "");
+        for (const std::string& line : next.logLines())
+            EXPECT_TRUE(line.rfind("store:", 0) != 0 && line.find("cannot open the store") == std::string::npos)
+                << "the store was not used as it is: " << line;
+        EXPECT_EQ(game.storeValues(), expected) << "the launch itself changed saved progress";
+    }
+    EXPECT_GE(killedWhileWriting, kKillsPerShard / 3) << "kills should land while the game writes, not only at start-up";
+    std::printf("kill test shard %d: %d kills, %d of them during play, %d traced writes checked\n", GetParam(),
+                kKillsPerShard, killedWhileWriting, writesChecked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, KillTest, ::testing::Range(0, 6));
+
+}  // namespace
