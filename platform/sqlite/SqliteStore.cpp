@@ -112,7 +112,7 @@ bool validate(sqlite3* db, bool& needsTable, std::string& error) {
     std::vector<std::vector<std::string>> rows;
     if (!runFixed(db, "PRAGMA schema_version", &rows, error)) return false;
     rows.clear();
-    const bool checked = runFixed(db, "PRAGMA quick_check", &rows, error);
+    const bool checked = runFixed(db, "PRAGMA integrity_check", &rows, error);
     if (!checked || rows.empty() || rows[0].empty() || rows[0][0] != "ok") {
         // SQLite either fails the check itself or lists what it found; either way name it.
         error = "database is damaged (" + (!checked ? error : rows.empty() || rows[0].empty() ? "no answer" : rows[0][0]) + ")";

@@ -168,6 +168,18 @@ TEST_F(SqliteStoreTest, FilesThatAreNoStoreAreReportedAndLeftUntouched) {
              writeBytes(p, bytes);
          },
          "damaged"},
+        // The key's index no longer matches its table: a quick look finds nothing wrong, but
+        // reads would miss the key and writes go beside it.
+        {"damaged key index",
+         [](const std::string& p) {
+             execute(p, "PRAGMA page_size = 512; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
+                        "NULL); INSERT INTO settings VALUES('CCC_Level', 17), ('InitFirst', 1);");
+             std::string bytes = readBytes(p);
+             const std::size_t inTable = bytes.find("CCC_Level");
+             bytes.replace(bytes.find("CCC_Level", inTable + 1), 9, "CCC_Levem");  // its entry in the index
+             writeBytes(p, bytes);
+         },
+         "damaged (row 1 missing from index sqlite_autoindex_settings_1)"},
         {"table of another shape",
          [](const std::string& p) { execute(p, "CREATE TABLE settings(name TEXT, v TEXT); INSERT INTO settings VALUES('a', 'b')"); },
          "table 'settings' has another shape"},
