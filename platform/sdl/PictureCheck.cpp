@@ -23,6 +23,7 @@ PictureCheck bad(PictureCheck check, std::string problem) {
 
 PictureCheck checkPng(std::string_view b) {
     PictureCheck check;
+    check.format = PictureFormat::Png;
     std::size_t at = 8;
     for (bool first = true;; first = false) {
         if (at + 8 > b.size()) return bad(check, "truncated: the PNG ends before its IEND chunk");
@@ -52,6 +53,7 @@ bool isFrameHeader(std::uint8_t marker) {
 
 PictureCheck checkJpeg(std::string_view b) {
     PictureCheck check;
+    check.format = PictureFormat::Jpeg;
     const std::string truncated = "truncated: the JPEG ends before its end marker";
     std::size_t at = 2;
     for (;;) {
@@ -102,7 +104,9 @@ PictureCheck checkPicture(std::string_view bytes) {
     if (bytes.substr(0, 8) == kPng) return checkPng(bytes);
     if (bytes.size() >= 3 && byteAt(bytes, 0) == 0xFF && byteAt(bytes, 1) == 0xD8 && byteAt(bytes, 2) == 0xFF)
         return checkJpeg(bytes);
-    return {};
+    PictureCheck other;
+    if (bytes.empty()) return bad(other, "empty");
+    return bad(other, "not a PNG or JPEG picture");
 }
 
 }  // namespace sdl

@@ -11,8 +11,11 @@
 
 namespace sdl {
 
+enum class PictureFormat { Other, Png, Jpeg };
+
 struct PictureCheck {
-    bool ok = true;        // nothing wrong found (also for bytes that are neither PNG nor JPEG)
+    PictureFormat format = PictureFormat::Other;
+    bool ok = true;        // nothing wrong found (for bytes that are neither PNG nor JPEG: false)
     std::string problem;   // when not ok: "truncated: ...", "corrupt: ..."
     int width = 0;         // from the header, when it could be read; else 0
     int height = 0;

@@ -1,4 +1,4 @@
-// Image decoding with SDL_image: PNG and JPEG files to 8-bit RGBA rows from the top.
+// Image decoding with SDL_image: PNG and JPEG files (no other format) to 8-bit RGBA rows from the top.
 // Needs no display and no SDL_Init. The file is read whole and its structure looked at first
 // (PictureCheck.h), so a cut or damaged picture is refused with a reason. Here: decoding only;
 // textures are SdlRenderer.cpp's.
@@ -70,10 +70,13 @@ bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& e
         error = "the file is too large";
         return false;
     }
+    // Only the two formats the game ships are decoded: SDL_image would try a dozen others.
     SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = memory ? IMG_Load_RW(memory, 1) : nullptr;
+    SDL_Surface* loaded = nullptr;
+    if (memory) loaded = check.format == PictureFormat::Png ? IMG_LoadPNG_RW(memory) : IMG_LoadJPG_RW(memory);
+    if (memory) SDL_RWclose(memory);
     if (!loaded) {
-        error = bytes.empty() ? "the file is empty" : IMG_GetError();
+        error = std::string("the file cannot be decoded: ") + IMG_GetError();
         return false;
     }
     // A picture that loads as RGBA already (PNGs with alpha) is copied out once, as it is.
