@@ -18,8 +18,10 @@
 namespace sdl {
 namespace {
 
-// Far beyond any picture of the game; a header that claims more is not decoded.
-constexpr int kMaxPictureSide = 16384;
+// Far beyond any picture of the game (the largest is 1136 x 640); a header that claims more is
+// not decoded, so a small file cannot ask for gigabytes of pixels.
+constexpr int kMaxPictureSide = 8192;
+constexpr long long kMaxPicturePixels = 4096LL * 4096;
 
 class SdlImageDecoder : public engine::ImageDecoder {
 public:
@@ -61,9 +63,10 @@ bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& e
         out.height = check.height;
         return false;
     }
-    if (check.width > kMaxPictureSide || check.height > kMaxPictureSide) {
+    if (check.width > kMaxPictureSide || check.height > kMaxPictureSide ||
+        static_cast<long long>(check.width) * check.height > kMaxPicturePixels) {
         error = "the picture is " + std::to_string(check.width) + " x " + std::to_string(check.height) +
-                " pixels, larger than " + std::to_string(kMaxPictureSide) + " on a side";
+                " pixels, larger than any picture of the game";
         return false;
     }
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
