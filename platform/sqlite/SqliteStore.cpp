@@ -64,6 +64,13 @@ PathKind inspectPath(const std::string& path, std::string& error) {
             error = std::strerror(errno);
             return PathKind::Unusable;
         }
+        // A link to nothing would have SQLite create the store wherever it points.
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            std::error_code ec;
+            error = "it is a link to '" + std::filesystem::read_symlink(path, ec).string() + "', which does not exist";
+            return PathKind::Unusable;
+        }
         std::filesystem::path folder = std::filesystem::path(path).parent_path();
         if (folder.empty()) folder = ".";
         struct stat folderInfo {};
@@ -221,7 +228,17 @@ bool SqliteStore::loadValues(std::string& error) {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         const int keyBytes = sqlite3_column_bytes(stmt, 0);
-        values_[std::string(key ? key : "", static_cast<std::size_t>(keyBytes))] = sqlite3_column_int64(stmt, 1);
+        const std::string name(key ? key : "", static_cast<std::size_t>(keyBytes));
+        const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
+        values_[name] = value;
+        // The column's INTEGER affinity still lets another program store text or a real number.
+        if (const int type = sqlite3_column_type(stmt, 1); type != SQLITE_INTEGER) {
+            const char* what = type == SQLITE_FLOAT ? "a real number" : type == SQLITE_TEXT ? "text" : type == SQLITE_BLOB ? "a blob" : "null";
+            constexpr sqlite3_int64 lowest = std::numeric_limits<std::int32_t>::min();
+            constexpr sqlite3_int64 highest = std::numeric_limits<std::int32_t>::max();
+            engine::logLine("store: '%s' in '%s' holds %s, not an integer; it reads as %lld", name.c_str(), path_.c_str(),
+                            what, static_cast<long long>(std::clamp(value, lowest, highest)));
+        }
     }
     if (rc != SQLITE_DONE) error = reason();
     sqlite3_finalize(stmt);

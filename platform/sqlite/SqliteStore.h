@@ -54,8 +54,9 @@ public:
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     // Absent keys read false / 0. A stored value outside the 32-bit range reads clamped to
-    // it (logged once per key). Served from memory: what the file held when it was opened,
-    // and every value written since.
+    // it (logged once per key), and one that is no integer (text, a real number) as SQLite
+    // converts it (said when the file is opened). Served from memory: what the file held when
+    // it was opened, and every value written since.
     bool getBool(const std::string& key) override;
     std::int32_t getInt(const std::string& key) override;
     // Durable when they return. A write the file refuses (disk full, locked by another
