@@ -13,8 +13,21 @@
 
 #include "engine/Log.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/SoundCheck.h"
 
 namespace sdl {
+namespace {
+
+// What is wrong with the sound file before SDL_mixer sees it; "" when nothing is found (a file
+// that cannot be read is left to SDL_mixer, which names the reason).
+std::string soundProblem(const std::string& path) {
+    std::string bytes, error;
+    if (!readImageFile(path, bytes, error)) return "";
+    const std::string problem = checkSound(bytes);
+    return problem.empty() ? problem : "the file is " + problem;
+}
+
+}  // namespace
 
 namespace {
 constexpr int kEffectChannels = 16;
@@ -95,9 +108,13 @@ void SdlAudio::playMusic(const std::string& name, const std::string& path, bool 
     // Mix_HaltMusic ends any fade at once; Mix_PlayMusic would otherwise wait for it.
     if (Mix_PlayingMusic() || Mix_PausedMusic() || Mix_FadingMusic() != MIX_NO_FADING) Mix_HaltMusic();
     if (musicData_) Mix_FreeMusic(musicData_);
-    musicData_ = Mix_LoadMUS(path.c_str());
+    musicData_ = nullptr;
+    if (failed_.count(path)) return;
+    std::string problem = soundProblem(path);
+    if (problem.empty() && !(musicData_ = Mix_LoadMUS(path.c_str()))) problem = Mix_GetError();
     if (!musicData_) {
-        engine::logLine("audio: cannot load the music '%s': %s", path.c_str(), Mix_GetError());
+        engine::logLine("audio: cannot load the music '%s': %s", path.c_str(), problem.c_str());
+        failed_[path] = true;
         return;
     }
     Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
@@ -127,9 +144,11 @@ void SdlAudio::resumeMusic() {
 Mix_Chunk* SdlAudio::chunkFor(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     if (failed_.count(path)) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    std::string problem = soundProblem(path);
+    Mix_Chunk* chunk = problem.empty() ? Mix_LoadWAV(path.c_str()) : nullptr;
     if (!chunk) {
-        engine::logLine("audio: cannot load the effect '%s': %s", path.c_str(), Mix_GetError());
+        if (problem.empty()) problem = Mix_GetError();
+        engine::logLine("audio: cannot load the effect '%s': %s", path.c_str(), problem.c_str());
         failed_[path] = true;
         return nullptr;
     }

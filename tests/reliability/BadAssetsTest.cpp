@@ -119,14 +119,15 @@ TEST(BadAssets, APlayButtonWithoutItsPictureWorksAtEveryMomentOfItsPulse) {
 
 // Sounds are opened by the desktop's mixer only (headless runs play nothing), so they are
 // tried on SDL_mixer itself with the dummy audio driver.
-TEST(BadAssets, ASoundIsReportedOnceAndTheOthersStillPlay) {
+TEST(BadAssets, ASoundIsReportedOnceAsAnEffectAndOnceAsMusicAndTheOthersStillPlay) {
     test_support::ScopedEnv env{{"SDL_AUDIODRIVER", "dummy"}};
     const std::string text = "this is text, not a sound\n";
     struct Case {
         const char* how;
         std::optional<std::string> bytes;
     };
-    const Case cases[] = {{"missing", std::nullopt}, {"empty", ""}, {"text", text}};
+    const Case cases[] = {
+        {"missing", std::nullopt}, {"empty", ""}, {"text", text}, {"cut in half", half(packFile("GunSound.mp3"))}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         AssetFarm farm("GunSound.mp3", c.bytes);
@@ -139,12 +140,21 @@ TEST(BadAssets, ASoundIsReportedOnceAndTheOthersStillPlay) {
             audio.playEffect("snipershot.mp3", farm.dir + "/snipershot.mp3", {});
             EXPECT_EQ(audio.playingEffects(), 1) << "the good sound plays";
         }
+        {
+            // The same file as music, started twice (each main menu starts it again).
+            sdl::SdlAudio audio;
+            for (int start = 0; start < 2; ++start) audio.playMusic("GunSound.mp3", farm.path, true);
+        }
         engine::removeLogSink(sink);
         std::vector<std::string> reports;
         for (const std::string& line : lines)
             if (line.find("GunSound.mp3") != std::string::npos) reports.push_back(line);
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0].rfind("audio: cannot load the effect '" + farm.path + "'", 0), 0u) << reports[0];
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[0].rfind("audio: cannot load the effect '" + farm.path + "': ", 0), 0u) << reports[0];
+        EXPECT_EQ(reports[1].rfind("audio: cannot load the music '" + farm.path + "': ", 0), 0u) << reports[1];
+        if (std::string(c.how) == "cut in half") {
+            EXPECT_NE(reports[0].find("the file is truncated"), std::string::npos) << reports[0];
+        }
     }
 }
 
