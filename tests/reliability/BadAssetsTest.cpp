@@ -1,7 +1,8 @@
 // Bad assets: a picture, the font or a sound that is missing, cut short, empty, not what its
-// name says or damaged. Each is reported once, naming the file, the file is left as it was,
-// and the game plays on; a picture stands in as a placeholder of its own size, so a button
-// made of a missing picture still works.
+// name says or damaged. Each is reported once, naming the file, and the file is left as it
+// was. A game that lacks a file it ships with (missing or empty) does not start (exit 1);
+// otherwise it plays on, a bad picture standing in as a placeholder of its own size, so a
+// button made of it still works.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,11 @@ struct BadFile {
     const char* file;
     const char* how;
     std::optional<std::string> bytes;  // none: the file is missing
-    const char* report;                 // what the one line begins with
+    const char* report;                 // what the one line begins with; "" for none
+    int exitStatus = 0;                 // 1: the game cannot start without the file
 };
+
+constexpr const char* kCannotStart = "pelagor: cannot start: the game's files are missing or unreadable: '";
 
 std::vector<BadFile> badFiles() {
     const std::string jpeg = packFile("BG_Splash_1_1-ipad.jpg");
@@ -42,19 +46,19 @@ std::vector<BadFile> badFiles() {
     const std::string font = packFile("fonts/Britannic Bold.ttf");
     const std::string text = "this is text, not what the name says\n";
     return {
-        {"BG_Splash_1_1-ipad.jpg", "missing", std::nullopt, "texture: cannot load 'BG_Splash_1_1-ipad.jpg': cannot open"},
+        {"BG_Splash_1_1-ipad.jpg", "missing", std::nullopt, kCannotStart, 1},
         {"BG_Splash_1_1-ipad.jpg", "cut in half", half(jpeg),
          "texture: cannot load 'BG_Splash_1_1-ipad.jpg': the file is truncated"},
-        {"BG_Splash_1_1-ipad.jpg", "empty", "", "texture: cannot load 'BG_Splash_1_1-ipad.jpg': the file is empty"},
+        {"BG_Splash_1_1-ipad.jpg", "empty", "", kCannotStart, 1},
         {"BG_Splash_1_1-ipad.jpg", "text", text,
          "texture: cannot load 'BG_Splash_1_1-ipad.jpg': the file is not a PNG or JPEG picture"},
-        {"Fish_1_1-ipad.png", "missing", std::nullopt, "texture: cannot load 'Fish_1_1-ipad.png': cannot open"},
+        {"Fish_1_1-ipad.png", "missing", std::nullopt, kCannotStart, 1},
         {"Fish_1_1-ipad.png", "cut in half", half(png), "texture: cannot load 'Fish_1_1-ipad.png': the file is truncated"},
         {"Fish_1_1-ipad.png", "damaged", damaged(png), "texture: cannot load 'Fish_1_1-ipad.png': the file is corrupt"},
         {"Fish_1_1-ipad.png", "a JPEG", jpeg, ""},  // decodes by its content: no complaint
-        {"fonts/Britannic Bold.ttf", "missing", std::nullopt, "fonts: cannot open '"},
+        {"fonts/Britannic Bold.ttf", "missing", std::nullopt, kCannotStart, 1},
         {"fonts/Britannic Bold.ttf", "cut in half", half(font), "fonts: cannot open '"},
-        {"fonts/Britannic Bold.ttf", "empty", "", "fonts: cannot open '"},
+        {"fonts/Britannic Bold.ttf", "empty", "", kCannotStart, 1},
         {"fonts/Britannic Bold.ttf", "text", text, "fonts: cannot open '"},
     };
 }
@@ -69,7 +73,14 @@ TEST(BadAssets, APictureOrTheFontIsReportedOnceAndTheGamePlaysOn) {
         scenario::Scenario game;
         game.env("PELAGOR_ASSETS", farm.dir);
         const scenario::Run run = game.run(kIntoTheHunt);
-        ASSERT_EQ(run.exitStatus, 0) << run.describe();
+        ASSERT_EQ(run.exitStatus, bad.exitStatus) << run.describe();
+        if (bad.exitStatus != 0) {
+            // One message, naming the file; nothing of the game ran.
+            EXPECT_EQ(run.stderrText.rfind(std::string(bad.report) + bad.file + "'", 0), 0u) << run.stderrText;
+            EXPECT_EQ(run.stderrText.find('\n'), run.stderrText.size() - 1) << run.stderrText;
+            EXPECT_EQ(run.first("scene"), nullptr);
+            continue;
+        }
         EXPECT_EQ(run.stderrText, "");
         std::vector<std::string> reports;
         for (const std::string& line : run.logLines())
@@ -103,9 +114,9 @@ TEST(BadAssets, AHalfJpegStandsInAsAPlaceholderOfItsSize) {
 }
 
 // The play button pulses between about 0.9 and 1.1 of its size; a tap at its centre opens the
-// gun selection at every moment of the pulse, though its picture is missing.
-TEST(BadAssets, APlayButtonWithoutItsPictureWorksAtEveryMomentOfItsPulse) {
-    AssetFarm farm("BT_Play_1_1-ipad.png", std::nullopt);
+// gun selection at every moment of the pulse, though its picture is cut short.
+TEST(BadAssets, APlayButtonWhosePictureIsCutShortWorksAtEveryMomentOfItsPulse) {
+    AssetFarm farm("BT_Play_1_1-ipad.png", half(packFile("BT_Play_1_1-ipad.png")));
     for (int moment = 0; moment < 12; ++moment) {
         const double at = 0.25 + 0.2 * moment;  // over more than one pulse of 2.1 s
         SCOPED_TRACE(at);
