@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "host/Paths.h"
+#include "host/Quote.h"
 #include "host/SafeFile.h"
 
 namespace host {
@@ -111,7 +112,8 @@ bool loadDesktopSettings(const std::string& path, DesktopSettings& out) {
         const std::string key = eq == std::string::npos ? line : trim(line.substr(0, eq));
         const std::string value = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
         if (!apply(key, value, s))
-            engine::logLine("window: %s:%d: skipped '%s' (unknown key or bad value)", path.c_str(), number, line.c_str());
+            engine::logLine("window: %s:%d: skipped %s (unknown key or bad value)", printable(path).c_str(), number,
+                            quoted(line).c_str());
     }
     out = s;
     return true;
