@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "Director.h"
+#include "InputObserver.h"
 
 namespace engine {
 
@@ -23,6 +24,20 @@ Application::~Application() {
 Application* Application::getInstance() { return g_application; }
 
 void Application::setAnimationInterval(float seconds) { Director::getInstance()->setAnimationInterval(seconds); }
+
+void Application::enterBackground() {
+    InputEvent seen;
+    seen.kind = InputEvent::Kind::Background;
+    notifyInput(seen);
+    applicationDidEnterBackground();
+}
+
+void Application::enterForeground() {
+    InputEvent seen;
+    seen.kind = InputEvent::Kind::Foreground;
+    notifyInput(seen);
+    applicationWillEnterForeground();
+}
 
 bool Application::openURL(const std::string&) { return false; }
 

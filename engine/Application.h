@@ -23,6 +23,11 @@ public:
     virtual void applicationWillEnterForeground() = 0;
     virtual void initGLContextAttrs() {}
 
+    // What a platform calls when the application leaves / comes back: tells the input
+    // observer (engine/InputObserver.h), then runs the hook above.
+    void enterBackground();
+    void enterForeground();
+
     // Inherited as they are by the game.
     virtual void setAnimationInterval(float seconds);
     virtual std::string getCurrentLanguageCode() const { return "en"; }

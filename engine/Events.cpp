@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Director.h"
+#include "InputObserver.h"
 #include "MessageBox.h"
 #include "Node.h"
 #include "Scene.h"
@@ -84,6 +85,14 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
 }
 
 void EventDispatcher::queueTouches(TouchPhase phase, const std::vector<TouchInput>& touches) {
+    for (const TouchInput& touch : touches) {
+        InputEvent seen;
+        seen.kind = InputEvent::Kind::Touch;
+        seen.phase = phase;
+        seen.id = touch.id;
+        seen.view = touch.viewLocation;
+        notifyInput(seen);
+    }
     Queued q;
     q.isTouch = true;
     q.phase = phase;
@@ -92,6 +101,12 @@ void EventDispatcher::queueTouches(TouchPhase phase, const std::vector<TouchInpu
 }
 
 void EventDispatcher::queueAcceleration(const Acceleration& reading) {
+    InputEvent seen;
+    seen.kind = InputEvent::Kind::Acceleration;
+    seen.x = reading.x;
+    seen.y = reading.y;
+    seen.z = reading.z;
+    notifyInput(seen);
     Queued q;
     q.isTouch = false;
     q.phase = TouchPhase::Began;

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "InputObserver.h"
 #include "Platform.h"
 #include "StateWriter.h"
 #include "Trace.h"
@@ -35,6 +36,9 @@ std::size_t messageBoxCount() { return boxes().size(); }
 bool dismissMessageBox() {
     auto& queue = boxes();
     if (queue.empty()) return false;
+    InputEvent seen;
+    seen.kind = InputEvent::Kind::Dismiss;
+    notifyInput(seen);
     queue.pop_front();
     messageBoxBackend().dismissed();
     // Copied: the backend may show or dismiss boxes from inside shown().

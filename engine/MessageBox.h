@@ -14,7 +14,8 @@ namespace engine {
 void showMessageBox(const std::string& text, const std::string& title);
 bool isMessageBoxShowing();
 std::size_t messageBoxCount();
-// Closes the box on top; false when none is up.
+// Closes the box on top (the input observer hears it, engine/InputObserver.h); false when
+// none is up.
 bool dismissMessageBox();
 struct MessageBoxContent {
     std::string title, text;

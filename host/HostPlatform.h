@@ -3,11 +3,16 @@
 // (fixed 1/60 s frames, no window, no device) and the desktop window (SDL) implement it; the
 // loop itself — launch, script, trace, autoplay, frames — is the same for both (Runner.h).
 
+#include <functional>
 #include <string>
 
 #include "host/Options.h"
 
 namespace host {
+
+// The longest frame, in seconds: a window frame measured longer (a stall: a dragged window, a
+// debugger) counts as one animation interval, and a script's `step` may not ask for more.
+inline constexpr float kMaxFrameSeconds = 0.25f;
 
 class HostPlatform {
 public:
@@ -29,6 +34,10 @@ public:
     virtual void endFrame() = 0;
     virtual bool isHeadless() const = 0;
     virtual void close() = 0;
+    // The session so far as a replay script (host/Recorder.h), for a platform that lets the
+    // player save it (the window's F9). Empty: nothing to save. Set before the first frame.
+    using ReplaySource = std::function<std::string()>;
+    virtual void setReplaySource(ReplaySource source) { (void)source; }
 };
 
 }  // namespace host

@@ -3,10 +3,11 @@
 
 #include "host/Options.h"
 
-#include "host/Quote.h"
-
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+
+#include "host/Quote.h"
 
 namespace host {
 namespace {
@@ -36,6 +37,7 @@ bool parseSeed(std::string_view text, std::uint64_t& out) {
 
 bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::string& error) {
     HostOptions options;
+    std::vector<std::string> given;  // options with a value, as named
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string name = arg;
@@ -73,6 +75,8 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
         else if (name == "--trace") expected = "a trace file, or - for standard output";
         else if (name == "--store") expected = "a store file";
         else if (name == "--activity-classpath") expected = "a class path (a jar or a folder)";
+        else if (name == "--record") expected = "a file for the session's replay";
+        else if (name == "--replay") expected = "a recording (a file --record or F9 wrote)";
         if (!expected) {
             if (arg.rfind("-", 0) == 0) error = "unknown option " + quoted(name) + "; expected one of the options of --help";
             else error = "unexpected argument " + quoted(arg) + "; expected an option (see --help)";
@@ -104,8 +108,27 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
             if (name == "--script") options.scriptPath = value;
             else if (name == "--trace") options.tracePath = value;
             else if (name == "--store") options.storePath = value;
+            else if (name == "--record") options.recordPath = value;
+            else if (name == "--replay") options.replayPath = value;
             else options.activityClasspath = value;
         }
+        given.push_back(name);
+    }
+    auto was = [&](const char* option) { return std::find(given.begin(), given.end(), option) != given.end(); };
+    if (!options.recordPath.empty() && (options.headless || !options.replayPath.empty())) {
+        error = "--record: expected window mode (a headless run is replayed from its own script)";
+        return false;
+    }
+    if (!options.replayPath.empty()) {
+        // The recording says how the session ran; a replay takes nothing that would change it.
+        for (const char* option : {"--script", "--store", "--window", "--seed", "--autoplay"}) {
+            if (!was(option) && !(options.autoplay && std::string_view(option) == "--autoplay")) continue;
+            error = std::string("--replay: expected no ") + option +
+                    " (the recording gives the script, the window size and the seed, and the replay runs on a "
+                    "throwaway store)";
+            return false;
+        }
+        options.headless = true;
     }
     out = options;
     return true;
@@ -114,6 +137,9 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
 std::string usage() {
     return R"(Usage: pelagor [--headless] [--window WxH] [--store FILE] [--script FILE|-] [--trace FILE|-]
                [--seed N] [--activity-classpath PATH] [--autoplay] [--fullscreen]
+               [--record FILE] [--verbose]
+       pelagor --replay FILE [--trace FILE|-] [--activity-classpath PATH] [--verbose]
+       pelagor --version | --help
 
   --headless          no window, no audio device: fixed 1/60 s frames as fast as the machine
                       runs; quits when the script ends (without a script: after 60 s of game
@@ -128,6 +154,14 @@ std::string usage() {
                       where the Java activity class is loaded from (default: the built jar)
   --autoplay          a built-in player acts through the input, in whatever hunt is running
   --fullscreen        desktop fullscreen (window mode only; ignored headless)
+  --record FILE       window mode: write the session's replay to FILE as it runs (flushed
+                      every half second, complete when the game ends or the window closes).
+                      Every window session keeps its replay in memory anyway: F9 saves it so
+                      far to <data folder>/replays/. A window run without --seed draws one.
+  --replay FILE       run a recording headless, with the window size and seed it names, on a
+                      throwaway store seeded from its 'set' lines (never your own progress);
+                      with --trace it writes the session's trace again. Add 'state' or
+                      'screenshot' lines to the file to look at any moment.
   --verbose           the game's debug log also on stderr (it is always in the trace)
   --version           print "pelagor <version>" and exit
   --help              this text
@@ -148,12 +182,30 @@ is checked before the game starts; a bad line stops with FILE:LINE and exit stat
   state                 write the running screen's state to the trace
   screenshot FILE       write the current frame as PNG
   quit                  end the run (exit status 0)
+  step S                one frame of S game seconds (0 < S <= 0.25, the longest frame)
+  set KEY VALUE         before the first frame only (before any wait, frames or step): the
+                        run starts with saved progress KEY (InitFirst, IsFirstAttttttt,
+                        SoundOn, CCC_Level, CCC_Bullet1, CCC_Score1 ... CCC_Score22,
+                        CCC_TotalScore) at VALUE, a 32-bit integer (booleans 0 or 1); written to
+                        the store before the game launches, not traced
 Commands run between frames; input takes effect in the next frame. The run ends where the
 script ends, without another frame.
 
+A recording (--record, F9) is such a script: a first line '# pelagor VERSION --window WxH
+--seed N', 'set' lines with the progress the session started from, then frame by frame the
+input the window delivered (taps, touches, tilt from keys, stick and mouse aim alike,
+background/foreground, box dismissals) and a 'step' with the frame's measured length.
+
 Trace: every line has "t" (game seconds: frames / 60 headless, the sum of frame times in a
-window), "f" (frames run so far, 0 before the first) and "kind". Both keep counting while the
-application is in the background, so a script's waits mean what they say.
+window or with 'step'), "f" (frames run so far, 0 before the first) and "kind". Both keep
+counting while the application is in the background, so a script's waits mean what they say.
+A replay traces what its session traced, line for line, except for lines about the window
+and the player's own files, which only the session writes:
+  - log lines beginning "window: " (the window, its frames, screenshots, saved replays, the
+    browser) and "input: " (pads plugged in or out, mouse aim, recentring, sensitivity);
+  - log lines about the player's store or leaderboard file ("host: cannot open the store",
+    "java: ... leaderboard ..."): the replay's throwaway files are fresh;
+  - the number in the bridge's "mID: N" line: a Java method id, different in every process.
 
 Environment:
   PELAGOR_ASSETS      the asset folder (default: assets next to the executable, else

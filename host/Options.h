@@ -2,7 +2,7 @@
 // The command line of `pelagor`:
 //   pelagor [--headless] [--window WxH] [--store FILE] [--script FILE|-] [--trace FILE|-]
 //           [--seed N] [--activity-classpath PATH] [--autoplay] [--fullscreen]
-//           [--verbose] | --version | --help
+//           [--record FILE] [--verbose] | --replay FILE [--trace FILE|-] | --version | --help
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +22,8 @@ struct HostOptions {
     std::string activityClasspath;  // empty: the built jar next to the executable
     bool autoplay = false;
     bool fullscreen = false;
+    std::string recordPath;  // --record: window mode, the session's replay goes there too
+    std::string replayPath;  // --replay: a headless run of that recording (sets headless)
     bool verbose = false;  // --verbose: the debug log on stderr too
     bool help = false;     // --help: print usage() and exit 0
     bool version = false;  // --version: print "pelagor <version>" and exit 0

@@ -4,6 +4,7 @@
 #include "host/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,8 @@
 #include "host/OutputCheck.h"
 #include "host/Paths.h"
 #include "host/Quote.h"
+#include "host/Recorder.h"
+#include "host/Replay.h"
 #include "host/Script.h"
 #include "host/TraceFile.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -168,7 +171,7 @@ private:
     void traceState();
     void screenshot(const std::string& file);
 
-    const HostOptions& options_;
+    HostOptions options_;  // a replay takes the recording's window size and seed
     HostPlatform& platform_;
     const RunSetup& setup_;
     const bool headless_;
@@ -183,10 +186,13 @@ private:
     bool platformOpen_ = false;
     bool launched_ = false;  // the application exists and the engine has been driven
     std::optional<Autoplay> autoplay_;
+    std::unique_ptr<Recorder> recorder_;  // window mode: the session's replay
+    std::string throwawayDir_;            // --replay: the store and leaderboard, removed at the end
 
     // Script progress.
     std::size_t next_ = 0;
     std::uint64_t framesLeft_ = 0;       // of a `frames`, or a `wait` headless
+    float stepSeconds_ = 0;              // the length of the frame a `step` runs
     double waitUntilSeconds_ = -1;       // of a `wait` in a window
     bool quit_ = false;
 
@@ -204,11 +210,27 @@ private:
     // Clock.
     std::uint64_t frame_ = 0;
     double seconds_ = 0;
+    bool fixedClock_ = false;  // headless, no `step` yet: t is exactly f / 60
 };
 
 int Run::start() {
-    haveScript_ = !options_.scriptPath.empty();
     std::string error;
+    fixedClock_ = headless_;
+    if (!options_.replayPath.empty()) {
+        ReplayOptions recorded;
+        if (!readReplayHeader(options_.replayPath, recorded, error)) {
+            std::fprintf(stderr, "pelagor: %s\n", error.c_str());
+            return 2;
+        }
+        if (recorded.version != PELAGOR_VERSION)
+            std::fprintf(stderr, "pelagor: --replay: '%s' was recorded by pelagor %s, this is %s; it may not replay exactly\n",
+                         options_.replayPath.c_str(), recorded.version.c_str(), PELAGOR_VERSION);
+        options_.scriptPath = options_.replayPath;
+        options_.windowWidth = recorded.windowWidth;
+        options_.windowHeight = recorded.windowHeight;
+        options_.seed = recorded.seed;
+    }
+    haveScript_ = !options_.scriptPath.empty();
     if (haveScript_ && !loadScript(options_.scriptPath, script_, error)) {
         std::fprintf(stderr, "pelagor: %s\n", error.c_str());
         return 2;
@@ -216,7 +238,9 @@ int Run::start() {
 
     const std::string exeDir = executableDir();
     const std::string assetDir = setup_.assetDir.empty() ? findAssetDir(exeDir) : setup_.assetDir;
-    const std::string storePath = options_.storePath.empty() ? defaultStorePath() : options_.storePath;
+    // A replay's store is a fresh folder of its own, made below: no input of the player's.
+    std::string storePath =
+        !options_.replayPath.empty() ? std::string() : options_.storePath.empty() ? defaultStorePath() : options_.storePath;
     const std::string classpath =
         options_.activityClasspath.empty() ? defaultActivityClasspath(exeDir) : options_.activityClasspath;
     if (const std::string clash = findOutputClash(runInputs(storePath, assetDir, classpath), runOutputs());
@@ -235,6 +259,14 @@ int Run::start() {
             engine::traceEvent("log", [&](engine::StateWriter& out) { out.field("text", line); });
         });
     }
+    // Every window session keeps its replay (F9); --record streams it to a file as well.
+    if (!headless_) {
+        recorder_ = std::make_unique<Recorder>(options_.windowHeight);
+        if (!options_.recordPath.empty() && !recorder_->openFile(options_.recordPath, error)) {
+            std::fprintf(stderr, "pelagor: --record: %s\n", error.c_str());
+            return 2;
+        }
+    }
     // The debug log reaches stderr only when asked (--verbose, PELAGOR_LOG=1); warnings always.
     const char* logEnv = std::getenv("PELAGOR_LOG");
     const bool logToStderr = options_.verbose || (logEnv && std::strcmp(logEnv, "1") == 0);
@@ -248,6 +280,8 @@ int Run::start() {
         });
     }
 
+    // A window session draws its seed, so its replay can name it.
+    if (!options_.seed && recorder_) options_.seed = (static_cast<std::uint64_t>(arc4random()) << 32) | arc4random();
     if (options_.seed) engine::seedRandom(*options_.seed);
 
     // Before any thread of the run's own starts (HostPlatform::prepare).
@@ -260,6 +294,17 @@ int Run::start() {
     }
     engine::setResourceRoot(assetDir);
 
+    if (!options_.replayPath.empty()) {
+        // Never the player's own progress: a fresh folder of its own, removed at the end.
+        std::string pattern = (std::filesystem::temp_directory_path() / "pelagor-replay-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "pelagor: --replay: cannot make a throwaway folder '%s': %s\n", pattern.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        throwawayDir_ = pattern;
+        storePath = throwawayDir_ + "/progress.db";
+    }
     if (setup_.startJava) {
         setJavaRenderThread();  // this thread runs the game; the VM starts on another
         java_.begin(classpath, storePath.empty() ? std::string() : leaderboardPathFor(storePath));
@@ -279,7 +324,16 @@ int Run::start() {
         warn("host: cannot open the store " + quotedPath(storePath) + ": " + error + "; progress is kept in memory only");
         store = std::make_shared<engine::MemoryStore>();
     }
+    // The progress the script starts from, before the game sees the store and untraced: the
+    // trace shows what the game did.
+    for (const ScriptCommand& cmd : script_.commands)
+        if (cmd.kind == Kind::Set) store->setInt(cmd.key, cmd.value);
     engine::installStore(store);
+    if (recorder_) {
+        recorder_->start(replayHeader(PELAGOR_VERSION, options_.windowWidth, options_.windowHeight, *options_.seed,
+                                      startingProgress()));
+        platform_.setReplaySource([this] { return recorder_->snapshot(); });
+    }
 
     if (!platform_.open(options_, error)) {
         std::fprintf(stderr, "pelagor: %s\n", error.c_str());
@@ -333,7 +387,8 @@ std::vector<RunFile> Run::runInputs(const std::string& storePath, const std::str
             inputs.push_back({"the store's " + std::string(suffix + 1) + " file", storePath + suffix});
         inputs.push_back({"the local leaderboard", leaderboardPathFor(storePath)});
     }
-    if (haveScript_ && options_.scriptPath != "-") inputs.push_back({"--script", options_.scriptPath});
+    if (haveScript_ && options_.scriptPath != "-")
+        inputs.push_back({options_.replayPath.empty() ? "--script" : "--replay", options_.scriptPath});
     inputs.push_back({"the asset folder", assetDir, true});
     std::size_t start = 0;
     while (start <= classpath.size()) {
@@ -350,6 +405,7 @@ std::vector<RunFile> Run::runInputs(const std::string& storePath, const std::str
 std::vector<RunFile> Run::runOutputs() const {
     std::vector<RunFile> outputs;
     if (!options_.tracePath.empty() && options_.tracePath != "-") outputs.push_back({"--trace", options_.tracePath});
+    if (!options_.recordPath.empty()) outputs.push_back({"--record", options_.recordPath});
     for (const ScriptCommand& cmd : script_.commands)
         if (cmd.kind == Kind::Screenshot) outputs.push_back({"screenshot on line " + std::to_string(cmd.line), cmd.file});
     return outputs;
@@ -366,7 +422,7 @@ bool Run::screenshotDueAfterThisFrame() const {
     for (std::size_t i = next_; i < script_.commands.size(); ++i) {
         const Kind kind = script_.commands[i].kind;
         if (kind == Kind::Screenshot) return true;
-        if (kind == Kind::Wait || kind == Kind::Frames || kind == Kind::Quit) return false;
+        if (kind == Kind::Wait || kind == Kind::Frames || kind == Kind::Step || kind == Kind::Quit) return false;
     }
     return false;
 }
@@ -401,16 +457,22 @@ void Run::loop() {
         if (tilt_ && !autoplayTilts && engine::Device::isAccelerometerEnabled())
             events->queueAcceleration(engine::Acceleration{tiltX_, tiltY_, 0, seconds_});
 
-        const float dt = platform_.nextFrameDelta();
+        float dt = platform_.nextFrameDelta();
+        if (stepSeconds_ > 0) {
+            dt = stepSeconds_;
+            fixedClock_ = false;
+        }
         ++frame_;
-        seconds_ = headless_ ? static_cast<double>(frame_) / 60.0 : seconds_ + dt;
+        seconds_ = fixedClock_ ? static_cast<double>(frame_) / 60.0 : seconds_ + dt;
         trace_.setClock(frame_, seconds_);
         const bool draw = offscreen_ && headless_ && screenshotDueAfterThisFrame();
         if (draw) offscreen_->setOpen(true);
+        if (recorder_) recorder_->frame(dt, engine::Device::isAccelerometerEnabled());
         director->mainLoop(dt);
         if (draw) offscreen_->setOpen(false);
         platform_.endFrame();
         if (framesLeft_ > 0) --framesLeft_;
+        stepSeconds_ = 0;
     }
 }
 
@@ -436,6 +498,11 @@ void Run::runCommand(const ScriptCommand& cmd) {
             else waitUntilSeconds_ = seconds_ + cmd.seconds;
             break;
         case Kind::Frames: framesLeft_ = cmd.frames; break;
+        case Kind::Step:
+            framesLeft_ = 1;
+            stepSeconds_ = cmd.step;
+            break;
+        case Kind::Set: break;  // applied before launch
         case Kind::Tap: {
             const int id = freeTouchId();
             busyIds_.push_back(id);
@@ -461,8 +528,8 @@ void Run::runCommand(const ScriptCommand& cmd) {
             tiltY_ = cmd.y;
             break;
         case Kind::TiltOff: tilt_ = false; break;
-        case Kind::Background: app->applicationDidEnterBackground(); break;
-        case Kind::Foreground: app->applicationWillEnterForeground(); break;
+        case Kind::Background: app->enterBackground(); break;
+        case Kind::Foreground: app->enterForeground(); break;
         case Kind::Dismiss:
             if (!engine::dismissMessageBox()) engine::logLine("host: dismiss: no message box is showing");
             break;
@@ -507,6 +574,11 @@ void Run::screenshot(const std::string& file) {
 // True when the trace lost lines: the run's record is incomplete, so it cannot count as a success.
 bool Run::finish() {
     java_.wait();  // a start that stopped early still lets the VM's thread finish
+    bool recordLost = false;
+    if (recorder_) {
+        platform_.setReplaySource({});
+        recordLost = !recorder_->finish();
+    }
     if (launched_) {
         runQueuedJavaCalls();  // what other threads handed over since the last frame
         engine::Director* director = engine::Director::getInstance();
@@ -529,7 +601,11 @@ bool Run::finish() {
     if (traceLog_) engine::removeLogSink(*traceLog_);
     engine::setTraceSink(nullptr);
     trace_.close();
-    return trace_.hasFailed();
+    if (!throwawayDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(throwawayDir_, ec);
+    }
+    return trace_.hasFailed() || recordLost;
 }
 
 }  // namespace

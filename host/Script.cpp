@@ -1,11 +1,15 @@
 #include "host/Script.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "game/app/SavedProgress.h"
+#include "host/HostPlatform.h"
 #include "host/Quote.h"
 
 namespace host {
@@ -66,6 +70,7 @@ bool parseScript(std::string_view text, const std::string& name, Script& out, st
     Script script;
     script.name = name;
     bool held = false;  // a `down` without its `up` yet
+    int firstFrameLine = 0;  // the first command that runs frames
     int heldSince = 0;
     int lineNo = 0;
     std::size_t pos = 0;
@@ -165,11 +170,49 @@ bool parseScript(std::string_view text, const std::string& name, Script& out, st
             cmd.kind = ScriptCommand::Kind::State;
         } else if (verb == "quit") {
             cmd.kind = ScriptCommand::Kind::Quit;
+        } else if (verb == "step") {
+            cmd.kind = ScriptCommand::Kind::Step;
+            // Read as a float, the frame length's own type, so a recorded length comes back exact.
+            const std::string_view word = words.size() > 1 ? words[1] : std::string_view();
+            double check = 0;
+            float seconds = 0;
+            const bool decimal = parseDecimal(word, check);
+            const auto result = decimal ? std::from_chars(word.data(), word.data() + word.size(), seconds)
+                                        : std::from_chars_result{word.data(), std::errc::invalid_argument};
+            if (!decimal || result.ec != std::errc() || !(seconds > 0) || seconds > kMaxFrameSeconds) {
+                char expected[96];
+                std::snprintf(expected, sizeof expected, "the frame's game seconds after 'step' (more than 0, at most %g)",
+                              static_cast<double>(kMaxFrameSeconds));
+                return fail(expected, got(words, 1));
+            }
+            cmd.step = seconds;
+            used = 2;
+        } else if (verb == "set") {
+            cmd.kind = ScriptCommand::Kind::Set;
+            if (firstFrameLine > 0)
+                return fail("'set' before the first frame (line " + std::to_string(firstFrameLine) + " runs frames)",
+                            "'set'");
+            const std::vector<std::string>& keys = progress::AllKeys();
+            if (words.size() < 2 || std::find(keys.begin(), keys.end(), words[1]) == keys.end())
+                return fail("a saved progress key after 'set' (" + keys.front() + ", ..., " + keys.back() + ")",
+                            got(words, 1));
+            cmd.key = std::string(words[1]);
+            std::int64_t value = 0;
+            const std::string_view word = words.size() > 2 ? words[2] : std::string_view();
+            const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+            if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size() ||
+                value < INT32_MIN || value > INT32_MAX)
+                return fail("the value of " + cmd.key + " (a 32-bit integer; booleans 0 or 1)", got(words, 2));
+            cmd.value = static_cast<std::int32_t>(value);
+            used = 3;
         } else {
-            return fail("a command (wait, frames, tap, down, move, up, tilt, background, foreground, dismiss, state, "
-                        "screenshot, quit)",
+            return fail("a command (wait, frames, step, tap, down, move, up, tilt, background, foreground, dismiss, "
+                        "state, screenshot, set, quit)",
                         quoted(verb));
         }
+        if (firstFrameLine == 0 && (cmd.kind == ScriptCommand::Kind::Wait || cmd.kind == ScriptCommand::Kind::Frames ||
+                                    cmd.kind == ScriptCommand::Kind::Step))
+            firstFrameLine = lineNo;
         if (used < words.size())
             return fail("the end of the line after " + quoted(verb), got(words, used));
         script.commands.push_back(std::move(cmd));

@@ -20,6 +20,10 @@
 //   state              write the running screen's state to the trace
 //   screenshot FILE    write the current frame as PNG to FILE (the rest of the line)
 //   quit               end the run
+//   step S             one frame of S game seconds, 0 < S <= kMaxFrameSeconds (HostPlatform.h)
+//   set KEY VALUE      a saved progress key (progress::AllKeys) and a 32-bit integer (booleans
+//                      0 or 1) the run starts with; only before the first frame (before any
+//                      wait, frames or step), and applied before the game launches
 //
 // Points are window pixels, origin at the bottom left, y up; any finite decimal. Because a
 // script runs straight through, the held touch is checked here too: `move`/`up` need a
@@ -33,13 +37,18 @@
 namespace host {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Tilt, TiltOff, Background, Foreground, Dismiss, State, Screenshot, Quit };
+    enum class Kind {
+        Wait, Frames, Tap, Down, Move, Up, Tilt, TiltOff, Background, Foreground, Dismiss, State, Screenshot, Quit, Step, Set
+    };
     Kind kind = Kind::Frames;
     int line = 0;              // 1-based line in the script
     std::uint64_t frames = 0;  // Wait (round(seconds * 60)) and Frames
     double seconds = 0;        // Wait: as written
     double x = 0, y = 0;       // Tap/Down/Move/Up: the point; Tilt: AX, AY
     std::string file;          // Screenshot
+    float step = 0;            // Step: the frame's length in seconds
+    std::string key;           // Set
+    std::int32_t value = 0;    // Set
 };
 
 struct Script {

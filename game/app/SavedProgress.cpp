@@ -8,6 +8,16 @@ namespace progress {
 
 std::string ScoreKey(int level) { return "CCC_Score" + std::to_string(level); }
 
+const std::vector<std::string>& AllKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all{kInitFirst, kIsFirst, kSoundOn, kLevel, kBullets};
+        for (int level = 1; level <= kLevelCount; ++level) all.push_back(ScoreKey(level));
+        all.push_back(kTotalScore);
+        return all;
+    }();
+    return keys;
+}
+
 void SeedFirstRun() {
     engine::Store& store = engine::store();
     if (store.getBool(kInitFirst)) return;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace progress {
 
@@ -26,6 +27,8 @@ inline constexpr int kLevelCount = 22;  // 21 levelled hunts and the infinite hu
 
 // "CCC_Score" followed by `level` in decimal.
 std::string ScoreKey(int level);
+// Every saved key, in the order of the table above (the score keys by level).
+const std::vector<std::string>& AllKeys();
 
 // At launch: on the launch that finds "InitFirst" false, writes it true, then 15 bullets, then level 1.
 void SeedFirstRun();

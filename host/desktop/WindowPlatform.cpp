@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,6 @@ extern char** environ;
 namespace host {
 
 namespace {
-constexpr double kStallSeconds = 0.25;
 constexpr float kSensitivityStep = 1.25f;
 const char* const kFontName = "fonts/Britannic Bold.ttf";
 const char* const kPolicyName = "privacy_policy.html";
@@ -71,6 +71,7 @@ std::vector<std::pair<std::string, std::string>> WindowPlatform::controls() {
         {"Esc / Backspace / pad B", "back"},
         {"Esc on the main menu", "quit (asks first); or close the window"},
         {"F2 / gear / pad Back", "settings"},
+        {"F9", "save a replay of this session"},
         {"F11", "full screen"},
         {"F12", "screenshot"},
         {"F1, Esc or a click", "close this help"},
@@ -140,6 +141,7 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     if (!data.empty()) {
         settingsPath_ = (std::filesystem::path(data) / "desktop.conf").string();
         screenshotDir_ = (std::filesystem::path(data) / "screenshots").string();
+        replayDir_ = (std::filesystem::path(data) / "replays").string();
     }
     settings_ = DesktopSettings{};
     const bool firstRun = settingsPath_.empty() || !loadDesktopSettings(settingsPath_, settings_) || !settings_.hintSeen;
@@ -329,6 +331,7 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
                     else if (front == Overlays::Kind::None) openSettings();
                     else break;
                     return true;
+                case SDLK_F9: saveReplay(); return true;
                 case SDLK_F11: toggleFullscreen(); return true;
                 case SDLK_F12: saveScreenshot(); return true;
                 case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS:
@@ -385,14 +388,14 @@ void WindowPlatform::enterBackground() {
     background_ = true;
     if (input_) input_->releaseAll();
     engine::logLine("window: the game goes to the background");
-    if (engine::Application* app = engine::Application::getInstance()) app->applicationDidEnterBackground();
+    if (engine::Application* app = engine::Application::getInstance()) app->enterBackground();
 }
 
 void WindowPlatform::enterForeground() {
     if (!background_) return;
     background_ = false;
     engine::logLine("window: the game comes back");
-    if (engine::Application* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
+    if (engine::Application* app = engine::Application::getInstance()) app->enterForeground();
 }
 
 void WindowPlatform::showToast(std::string text) {
@@ -412,7 +415,10 @@ float WindowPlatform::nextFrameDelta() {
     double dt = std::chrono::duration<double>(now - *lastDelta_).count();
     lastDelta_ = now;
     // A stall (a dragged window, a debugger, a slow disk) counts as one frame, so nothing jumps.
-    if (dt > kStallSeconds) dt = interval;
+    if (dt > kMaxFrameSeconds) dt = interval;
+    // A frame has a length, so its replay's `step` can say it (two clock reads a whole frame
+    // apart never meet; this only guards the rule).
+    dt = std::max(dt, 1e-6);
     return static_cast<float>(dt);
 }
 
@@ -527,6 +533,38 @@ std::string WindowPlatform::saveScreenshot() {
     }
     engine::logLine("window: screenshot saved to %s", path.c_str());
     showToast("Screenshot saved: " + path.filename().string());
+    return path.string();
+}
+
+// A name of its own per second, like the screenshots'; written whole (SafeFile.h), so a
+// replay is never left half-saved.
+std::string WindowPlatform::saveReplay() {
+    if (!replaySource_) return {};
+    if (replayDir_.empty()) {
+        engine::warnLine("window: replay: no data folder is known");
+        showToast("No replay saved: no data folder is known");
+        return {};
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path path;
+    for (int n = 0;; ++n) {
+        std::string name = std::string("pelagor-") + stamp + (n ? "-" + std::to_string(n) : "") + ".replay";
+        path = std::filesystem::path(replayDir_) / name;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) break;
+    }
+    std::string error;
+    if (!makeParentDir(path.string(), error) || !replaceFile(path.string(), replaySource_(), error)) {
+        engine::warnLine("window: replay: %s", error.c_str());
+        showToast("No replay saved: " + error);
+        return {};
+    }
+    engine::logLine("window: replay saved to %s", path.c_str());
+    showToast("Replay saved: " + path.filename().string());
     return path.string();
 }
 

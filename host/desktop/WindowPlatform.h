@@ -20,11 +20,12 @@
 // interval. Focus lost or minimised calls the application's background hook; back, its
 // foreground hook.
 //
-// Window keys: F1 help, F2 (or the gear over the main menu, or pad Back) settings, F11 full
-// screen, F12 screenshot into <data dir>/screenshots, +/- aim sensitivity; Esc (pad B) on the
-// main menu asks "Quit Pelagor?". Mouse aim takes effect only while a hunt runs unpaused with
-// no overlay up. The first launch shows a hint ("F1: controls ..."). Settings, window size,
-// position and full screen are kept in <data dir>/desktop.conf (Settings.h). Game input:
+// Window keys: F1 help, F2 (or the gear over the main menu, or pad Back) settings, F9 saves the
+// session so far as a replay into <data dir>/replays (the runner's recording, host/Recorder.h),
+// F11 full screen, F12 screenshot into <data dir>/screenshots, +/- aim sensitivity; Esc (pad
+// B) on the main menu asks "Quit Pelagor?". Mouse aim takes effect only while a hunt runs
+// unpaused with no overlay up. The first launch shows a hint ("F1: controls ..."). Settings,
+// window size, position and full screen are kept in <data dir>/desktop.conf (Settings.h). Game input:
 // platform/sdl/SdlInput.h.
 //
 // The data dir is host::userDataDir() (Paths.h). close() saves the window's place, frees the
@@ -64,6 +65,7 @@ public:
     void endFrame() override;
     bool isHeadless() const override { return false; }
     void close() override;
+    void setReplaySource(ReplaySource source) override { replaySource_ = std::move(source); }
 
     // One event, as pumpEvents hands it on: window keys, then the overlays, then game input.
     // False when it asks the window to close.
@@ -80,6 +82,9 @@ public:
     bool coversDisplay() const { return coverFallback_; }
     // Saves the last frame into the screenshot folder; the file's path, or empty (logged).
     std::string saveScreenshot();
+    // Saves the session so far as a replay into the replay folder; the file's path, or empty
+    // (logged).
+    std::string saveReplay();
     void changeSensitivity(int steps);  // each step ×1.25 (or ÷) on both axes, saved at once
     // Applies settings as the panel changed them (input, full screen, volumes) and saves them.
     void applySettings(const DesktopSettings& settings);
@@ -98,6 +103,7 @@ public:
     bool inBackground() const { return background_; }
     const std::string& settingsPath() const { return settingsPath_; }
     const std::string& screenshotDir() const { return screenshotDir_; }
+    const std::string& replayDir() const { return replayDir_; }
     // The help's rows (README and F1).
     static std::vector<std::pair<std::string, std::string>> controls();
     // The first-run hint.
@@ -149,7 +155,8 @@ private:
     int designW_ = 0, designH_ = 0;  // --window
     DesktopSettings settings_;
     bool quit_ = false;
-    std::string settingsPath_, screenshotDir_;
+    std::string settingsPath_, screenshotDir_, replayDir_;
+    ReplaySource replaySource_;
 
     // Pacing.
     std::optional<Clock::time_point> lastDelta_;

@@ -1,0 +1,74 @@
+#include "host/Replay.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "engine/Store.h"
+#include "game/app/SavedProgress.h"
+#include "host/Options.h"
+
+namespace host {
+namespace {
+constexpr const char* kMagic = "# pelagor ";
+}  // namespace
+
+ProgressValues startingProgress() {
+    ProgressValues values;
+    for (const std::string& key : progress::AllKeys()) {
+        const std::int32_t value = engine::store().getInt(key);
+        if (value != 0) values.emplace_back(key, value);
+    }
+    return values;
+}
+
+std::string replayHeader(const std::string& version, int windowWidth, int windowHeight, std::uint64_t seed,
+                         const ProgressValues& progress) {
+    std::string out = kMagic + version + " --window " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight) +
+                      " --seed " + std::to_string(seed) + "\n";
+    out += "# A recorded session: 'pelagor --replay FILE --trace -' plays it again headless.\n";
+    for (const auto& [key, value] : progress) out += "set " + key + " " + std::to_string(value) + "\n";
+    return out;
+}
+
+bool readReplayHeader(const std::string& path, ReplayOptions& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in.is_open()) {
+        error = "--replay: cannot read '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string expected = "a recording's first line '# pelagor VERSION --window WxH --seed N'";
+    auto fail = [&](const std::string& what) {
+        error = path + ":1: expected " + what + ", got '" + line + "'";
+        return false;
+    };
+    if (line.rfind(kMagic, 0) != 0) return fail(expected);
+    std::vector<std::string> words;
+    std::size_t i = std::strlen(kMagic);
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    if (words.empty()) return fail(expected);
+    ReplayOptions result;
+    result.version = words.front();
+    words.erase(words.begin());
+    HostOptions options;
+    std::string why;
+    if (!parseOptions(words, options, why)) return fail(expected + " (" + why + ")");
+    for (const std::string& word : words)
+        if (word.rfind("--", 0) == 0 && word.rfind("--window", 0) != 0 && word.rfind("--seed", 0) != 0)
+            return fail(expected + " (only --window and --seed)");
+    result.windowWidth = options.windowWidth;
+    result.windowHeight = options.windowHeight;
+    result.seed = options.seed;
+    out = result;
+    return true;
+}
+
+}  // namespace host
