@@ -110,11 +110,8 @@ void ReplayEncoder::writeFrame(const Frame& frame, const std::vector<InputEvent>
                     case TouchPhase::Cancelled:
                         if (taps_.erase(e.id) || skipped_.erase(e.id)) break;
                         if (down_ == e.id) {
-                            out += "up ";
-                            appendNumber(out, kCancelPoint);
-                            out += ' ';
-                            appendNumber(out, kCancelPoint);
-                            out += "  # cancelled\n";
+                            static_assert(kCancelPoint == -100000);
+                            out += "up -100000 -100000  # cancelled\n";
                             down_.reset();
                         }
                         break;

@@ -2,15 +2,21 @@
 // The host's run: start-up, the frame loop and shutdown, the same for the headless platform
 // and the desktop window.
 //
-// Start-up, in this order: parse the whole script (a bad line stops here, exit 2, nothing
-// else touched) -> refuse an output that is an input or another output (OutputCheck.h; exit
-// 2, nothing opened or written) -> open the trace (exit 2 when it cannot be written) -> seed the random source
-// (--seed) -> platform.prepare (the window starts SDL while the process has one thread) ->
-// the Java VM starts on its own thread (JavaHost.h) -> resource root (Paths.h) ->
-// the first screen's pictures, then the rest of the pack's, start decoding on worker threads
-// (TextureCache::prefetch) -> progress store (--store,
-// else the user's data dir; a store that cannot be opened is logged and replaced by memory)
-// -> platform.open -> wait for the VM (what its start logged is logged here) -> the
+// Start-up, in this order: --replay: read the recording's header (window size, seed; a bad one
+// stops here, exit 2) and take the recording as the script -> parse the whole script (a bad
+// line stops here, exit 2, nothing else touched) -> refuse an output that is an input or
+// another output (OutputCheck.h: the trace, a --record file, screenshots; exit 2, nothing
+// opened or written) -> open the trace and, in a window, the --record file (exit 2 when
+// either cannot be written) -> seed the random source (--seed; a window session without one
+// draws one, so its replay can name it) -> platform.prepare (the window starts SDL while the
+// process has one thread) -> resource root (Paths.h) -> --replay: a throwaway folder for the
+// store and its leaderboard, removed at the end -> the Java VM starts on its own thread
+// (JavaHost.h) -> the first screen's pictures, then the rest of the pack's, start decoding on
+// worker threads (TextureCache::prefetch) -> progress store (--store, else the user's data
+// dir; a store that cannot be opened is logged and replaced by memory) -> the script's `set`
+// values written to it, untraced -> in a window, the recorder starts (Recorder.h: the header
+// with the progress read back, then every input the engine gets) -> platform.open -> wait for
+// the VM (what its start logged is logged here) -> the
 // application (the game's entry point) -> initGLContextAttrs -> the GL view's default size
 // from --window -> applicationDidFinishLaunching -> frames. What the trace shows comes in
 // this order whatever runs beside it.
@@ -18,17 +24,19 @@
 // Each frame: pump the platform's events; queue the end of last frame's taps; run the script
 // commands that are due (a `wait`/`frames` runs that many frames before the next command);
 // autoplay; one tilt reading when tilt is on, the device accelerometer is on and autoplay is
-// not aiming; the director's mainLoop with the platform's delta; the platform's endFrame.
+// not aiming; the frame's length (the platform's delta, or a `step`'s); the recorder's frame;
+// the director's mainLoop; the platform's endFrame.
 //
 // The clock of the trace: `f` counts the host's frames (1 during the first frame, so an event
-// written after `wait 1` has f = 60), `t` is f / 60 headless and the sum of the frame deltas
-// in a window. Both go on while the animation is stopped (background), so waits mean what
+// written after `wait 1` has f = 60), `t` is f / 60 headless until a `step` runs, and the sum
+// of the frame lengths in a window and from then on (a replay's t is its session's, bit for
+// bit). Both go on while the animation is stopped (background), so waits mean what
 // they say even when the director runs nothing.
 //
 // The run ends when the script ends or says `quit` (no further frame runs), when the window
 // is closed, or — headless with no script — after 60 s of game time (3600 frames). Exit
-// status: 0 for these, 2 for a bad script or trace file, 1 when the game cannot start or a
-// trace line could not be written (the run's record is incomplete).
+// status: 0 for these, 2 for a bad script, trace or record file, 1 when the game cannot start
+// or a trace or recording line could not be written (the run's record is incomplete).
 
 #include <functional>
 #include <memory>

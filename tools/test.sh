@@ -16,11 +16,12 @@ step() { echo "== $* ($(( SECONDS - started )) s)"; }
 
 run_preset() {
   local preset=$1
+  shift
   step "${preset}: configure and build"
   cmake --preset "${preset}" >/dev/null
   cmake --build --preset "${preset}" -j "${jobs}"
   step "${preset}: tests"
-  ctest --preset "${preset}" -j "${test_jobs}"
+  ctest --preset "${preset}" -j "${test_jobs}" "$@"
 }
 
 # Every test binary of build dir $1 once more, its tests in a random order within each
@@ -34,6 +35,7 @@ run_shuffled() {
   logs=$(mktemp -d)
   echo "shuffled with --gtest_random_seed=${seed}"
   for binary in "${dir}"/tests/*/*_tests; do
+    [ "$(basename "${binary}")" = replay_tests ] && continue  # the replay sessions run once (below)
     local pids=() names=()
     for (( shard = 0; shard < jobs; shard++ )); do
       local log="${logs}/$(basename "${binary}").${shard}"
@@ -54,14 +56,18 @@ run_shuffled() {
   return "${failed}"
 }
 
+# The window sessions that are recorded and replayed (label replay: minutes of wall time each,
+# all at once, each on an X server of its own with a child environment made from nothing)
+# run once, in this first optimised pass: not again in the passes below, nor under the
+# sanitizers.
 run_preset dev
 
 # The suite must pass whatever the caller's environment holds and in any order.
 step "dev: tests in an emptied environment"
-env -i PATH=/usr/bin:/bin "$(command -v ctest)" --preset dev -j "${test_jobs}"
+env -i PATH=/usr/bin:/bin "$(command -v ctest)" --preset dev -j "${test_jobs}" -LE replay
 step "dev: tests with SDL's dummy drivers, a display that does not exist, in random order"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY=:4242 \
-  ctest --preset dev -j "$(( test_jobs * 2 ))" --schedule-random
+  ctest --preset dev -j "$(( test_jobs * 2 ))" --schedule-random -LE replay
 step "dev: every test binary, its tests shuffled"
 run_shuffled build/dev
 
@@ -74,6 +80,6 @@ step "matrix: every build type with GCC and Clang"
 bash tools/build-matrix.sh
 
 if [ "${PELAGOR_SKIP_SANITIZERS:-0}" != 1 ]; then
-  run_preset asan
+  run_preset asan -LE replay
 fi
 step "all done"

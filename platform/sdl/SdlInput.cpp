@@ -263,6 +263,8 @@ void SdlInput::releaseAll() {
     mouseDown_ = false;
     for (const auto& [finger, touch] : fingers_) events->queueTouches(engine::TouchPhase::Cancelled, {{touch.first, touch.second}});
     fingers_.clear();
+    tappedFingers_.clear();
+    mouseTapped_ = false;
     keyUp_ = keyDown_ = keyLeft_ = keyRight_ = false;
     for (auto& [id, pad] : pads_) pad.up = pad.down = pad.left = pad.right = false;
     mouseDx_ = mouseDy_ = 0;
@@ -388,6 +390,15 @@ bool SdlInput::handle(const SDL_Event& e) {
             }
             if (e.button.button != SDL_BUTTON_LEFT) return false;
             const engine::Vec2 view = mapPoint_(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (!down && mouseTapped_) {
+                mouseTapped_ = false;
+                return true;
+            }
+            if (down && !mouseDown_ && !fingers_.empty()) {
+                mouseTapped_ = true;  // a finger is held
+                tap(view);
+                return true;
+            }
             if (down && !mouseDown_) {
                 mouseDown_ = true;
                 mouseView_ = view;
@@ -421,8 +432,18 @@ bool SdlInput::handle(const SDL_Event& e) {
             const SDL_FPoint size = windowSize_();
             const engine::Vec2 view = mapPoint_(e.tfinger.x * size.x, e.tfinger.y * size.y);
             auto it = fingers_.find(e.tfinger.fingerId);
+            const auto tapped = std::find(tappedFingers_.begin(), tappedFingers_.end(), e.tfinger.fingerId);
+            if (tapped != tappedFingers_.end()) {
+                if (e.type == SDL_FINGERUP) tappedFingers_.erase(tapped);
+                return true;
+            }
             if (e.type == SDL_FINGERDOWN) {
                 if (it != fingers_.end()) return true;
+                if (mouseDown_ || !fingers_.empty()) {  // another touch is held
+                    tappedFingers_.push_back(e.tfinger.fingerId);
+                    tap(view);
+                    return true;
+                }
                 int id = kFingerIds;
                 auto used = [&](int candidate) {
                     for (const auto& [f, t] : fingers_)

@@ -3,7 +3,11 @@
 //
 // Touches. A left click or a finger on a touch screen is a touch, each from its own source
 // only: SDL's synthetic mouse events made from touches and its synthetic touches made from
-// the mouse are ignored (and switched off with the SDL hints where SDL allows it).
+// the mouse are ignored (and switched off with the SDL hints where SDL allows it). One touch
+// is held at a time, as on the game's own platform every screen follows one: a finger or
+// click that comes down while another is held is a tap where it came down (it begins, and
+// ends there in the next frame), and its moving and lifting are not followed. That is also
+// what a replay's script can say (host/Recorder.h).
 //
 // Tilt. One accelerometer reading a frame, while the device accelerometer is on and some
 // source tilts, from the sum of
@@ -162,6 +166,8 @@ private:
     engine::Vec2 mouseView_;
     float mouseDx_ = 0, mouseDy_ = 0;  // relative motion this frame, view pixels
     std::map<SDL_FingerID, std::pair<int, engine::Vec2>> fingers_;  // id, last view location
+    std::vector<SDL_FingerID> tappedFingers_;  // came down as taps; not followed
+    bool mouseTapped_ = false;                 // the button came down as a tap
     std::map<SDL_JoystickID, Pad> pads_;
     bool keyUp_ = false, keyDown_ = false, keyLeft_ = false, keyRight_ = false;
     engine::Vec2 neutral_;

@@ -42,6 +42,40 @@ TEST(Options, EveryOptionAndFlag) {
     EXPECT_TRUE(o.fullscreen);
 }
 
+TEST(Options, RecordIsForAWindowAndReplayTakesNothingThatWouldChangeIt) {
+    host::HostOptions o;
+    std::string error;
+    ASSERT_TRUE(host::parseOptions({"--record", "s.replay", "--window", "800x600"}, o, error)) << error;
+    EXPECT_EQ(o.recordPath, "s.replay");
+    EXPECT_FALSE(o.headless);
+    ASSERT_TRUE(host::parseOptions({"--replay", "s.replay", "--trace", "-", "--verbose"}, o, error)) << error;
+    EXPECT_EQ(o.replayPath, "s.replay");
+    EXPECT_TRUE(o.headless) << "a replay runs headless";
+
+    const std::string replayNo = " (the recording gives the script, the window size and the seed, and the replay runs "
+                                 "on a throwaway store)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--record", "r", "--headless"}, "--record: expected window mode (a headless run is replayed from its own script)"},
+        {{"--replay", "a", "--record", "b"}, "--record: expected window mode (a headless run is replayed from its own script)"},
+        {{"--replay", "a", "--script", "b"}, "--replay: expected no --script" + replayNo},
+        {{"--replay", "a", "--store", "b"}, "--replay: expected no --store" + replayNo},
+        {{"--replay", "a", "--window=800x600"}, "--replay: expected no --window" + replayNo},
+        {{"--seed", "4", "--replay", "a"}, "--replay: expected no --seed" + replayNo},
+        {{"--replay", "a", "--autoplay"}, "--replay: expected no --autoplay" + replayNo},
+        {{"--replay"}, "--replay: expected a recording (a file --record or F9 wrote), got nothing"},
+        {{"--record="}, "--record: expected a file for the session's replay, got ''"},
+    };
+    for (const Case& c : cases) {
+        host::HostOptions out;
+        EXPECT_FALSE(host::parseOptions(c.args, out, error)) << c.args.front();
+        EXPECT_EQ(error, c.message);
+    }
+}
+
 TEST(Options, ValueAfterEqualsAndLastOneWins) {
     host::HostOptions o;
     std::string error;

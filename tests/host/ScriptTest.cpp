@@ -79,7 +79,8 @@ TEST(Script, WindowsLineEndings) {
 
 TEST(Script, BadLinesSayFileLineExpectedAndGot) {
     const std::string command =
-        "a command (wait, frames, tap, down, move, up, tilt, background, foreground, dismiss, state, screenshot, quit)";
+        "a command (wait, frames, step, tap, down, move, up, tilt, background, foreground, dismiss, state, screenshot, "
+        "set, quit)";
     const std::string seconds = "game seconds after 'wait' (a non-negative decimal, e.g. 1.5)";
     struct Case {
         const char* text;
@@ -135,7 +136,8 @@ TEST(Script, BadLinesSayFileLineExpectedAndGot) {
 // of the word, control bytes and bytes that are not UTF-8 escaped.
 TEST(Script, BadWordsAreQuotedShortAndEscaped) {
     const std::string command =
-        "a command (wait, frames, tap, down, move, up, tilt, background, foreground, dismiss, state, screenshot, quit)";
+        "a command (wait, frames, step, tap, down, move, up, tilt, background, foreground, dismiss, state, screenshot, "
+        "set, quit)";
     const std::string huge(1 << 20, 'x');
     struct Case {
         std::string text;
@@ -175,6 +177,55 @@ TEST(Quote, CutsAtWholeCharactersAndKeepsUtf8) {
     EXPECT_EQ(host::quoted("a\tb\r\n\x7f\\"), "'a\\tb\\r\\n\\x7f\\\\'");
     EXPECT_EQ(host::quoted(""), "''");
     EXPECT_EQ(host::printable(std::string(400, 'd')), std::string(300, 'd') + "... (400 bytes)");
+}
+
+// The two commands of recordings: a frame of a given length, and progress to start from.
+TEST(Script, StepAndSet) {
+    const host::Script s = parseOk("set CCC_Level 22\nset SoundOn 0\nset CCC_Score7 -2147483648\ntap 1 2\n"
+                                   "step 0.016666668\nstep 0.25\nstep 1e-6\n");
+    ASSERT_EQ(s.commands.size(), 7u);
+    EXPECT_EQ(s.commands[0].kind, Kind::Set);
+    EXPECT_EQ(s.commands[0].key, "CCC_Level");
+    EXPECT_EQ(s.commands[0].value, 22);
+    EXPECT_EQ(s.commands[2].value, INT32_MIN);
+    EXPECT_EQ(s.commands[4].kind, Kind::Step);
+    EXPECT_EQ(s.commands[4].step, 0.016666668f) << "read as a float, so a recorded length comes back bit for bit";
+    EXPECT_EQ(s.commands[5].step, 0.25f);
+    EXPECT_EQ(s.commands[6].step, 1e-6f);
+
+    const std::string step = "the frame's game seconds after 'step' (more than 0, at most 0.25)";
+    const std::string key = "a saved progress key after 'set' (InitFirst, ..., CCC_TotalScore)";
+    struct Case {
+        const char* text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"step\n", "s.txt:1: expected " + step + ", got the end of the line"},
+        {"step 0\n", "s.txt:1: expected " + step + ", got '0'"},
+        {"step -0.01\n", "s.txt:1: expected " + step + ", got '-0.01'"},
+        {"step 0.2500001\n", "s.txt:1: expected " + step + ", got '0.2500001'"},
+        {"step 1e-50\n", "s.txt:1: expected " + step + ", got '1e-50'"},
+        {"step nan\n", "s.txt:1: expected " + step + ", got 'nan'"},
+        {"step 0.1 2\n", "s.txt:1: expected the end of the line after 'step', got '2'"},
+        {"set\n", "s.txt:1: expected " + key + ", got the end of the line"},
+        {"set CCC_Levl 3\n", "s.txt:1: expected " + key + ", got 'CCC_Levl'"},
+        {"set CCC_Score23 3\n", "s.txt:1: expected " + key + ", got 'CCC_Score23'"},
+        {"set CCC_Level\n", "s.txt:1: expected the value of CCC_Level (a 32-bit integer; booleans 0 or 1), got the end of the line"},
+        {"set SoundOn true\n", "s.txt:1: expected the value of SoundOn (a 32-bit integer; booleans 0 or 1), got 'true'"},
+        {"set CCC_Level 2147483648\n",
+         "s.txt:1: expected the value of CCC_Level (a 32-bit integer; booleans 0 or 1), got '2147483648'"},
+        {"set CCC_Level 1.5\n", "s.txt:1: expected the value of CCC_Level (a 32-bit integer; booleans 0 or 1), got '1.5'"},
+        {"set CCC_Level 1 2\n", "s.txt:1: expected the end of the line after 'set', got '2'"},
+        {"tap 1 2\nstep 0.01\nset CCC_Level 3\n", "s.txt:3: expected 'set' before the first frame (line 2 runs frames), got 'set'"},
+        {"wait 0\nset CCC_Level 3\n", "s.txt:2: expected 'set' before the first frame (line 1 runs frames), got 'set'"},
+        {"frames 2\nset CCC_Level 3\n", "s.txt:2: expected 'set' before the first frame (line 1 runs frames), got 'set'"},
+    };
+    for (const Case& c : cases) {
+        host::Script script;
+        std::string error;
+        EXPECT_FALSE(host::parseScript(c.text, "s.txt", script, error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+    }
 }
 
 TEST(Script, UnreadableFileNamesTheOption) {

@@ -48,25 +48,39 @@ TEST_F(InputTest, AClickIsOneTouchAndSyntheticEventsAreIgnored) {
     EXPECT_TRUE(touches.empty()) << describe(touches);
 }
 
-TEST_F(InputTest, FingersAreTouchesEachWithItsOwnId) {
+// One touch is held at a time: a second finger, or the mouse while a finger is held, taps
+// where it comes down (ends there in the next frame) and is not followed after that.
+TEST_F(InputTest, FingersAreTouchesOneHeldAtATimeTheOthersTap) {
     pushFinger(SDL_FINGERDOWN, 7, 11, 0.25f, 0.5f);
     pushFinger(SDL_FINGERDOWN, 7, 12, 0.75f, 0.25f);
     frame();
     pushFinger(SDL_FINGERMOTION, 7, 11, 0.5f, 0.5f);
-    pushFinger(SDL_FINGERUP, 7, 12, 0.75f, 0.25f);
+    pushFinger(SDL_FINGERMOTION, 7, 12, 0.8f, 0.3f);
+    pushFinger(SDL_FINGERUP, 7, 12, 0.8f, 0.3f);
+    pushClick(100, 100, true);
     frame();
+    pushClick(120, 120, false);
     pushFinger(SDL_FINGERUP, 7, 11, 0.5f, 0.5f);
     frame();
-    ASSERT_EQ(touches.size(), 5u) << describe(touches);
+    ASSERT_EQ(touches.size(), 7u) << describe(touches);
+    EXPECT_EQ(touches[0].phase, TouchPhase::Began);
     EXPECT_THAT(touches[0].view, IsAt(256, 384));
+    EXPECT_EQ(touches[1].phase, TouchPhase::Began);
     EXPECT_THAT(touches[1].view, IsAt(768, 192));
     EXPECT_NE(touches[0].id, touches[1].id);
-    EXPECT_EQ(touches[2].phase, TouchPhase::Moved);
-    EXPECT_EQ(touches[2].id, touches[0].id);
-    EXPECT_THAT(touches[2].view, IsAt(512, 384));
-    EXPECT_EQ(touches[3].phase, TouchPhase::Ended);
-    EXPECT_EQ(touches[3].id, touches[1].id);
-    EXPECT_EQ(touches[4].phase, TouchPhase::Ended);
+    EXPECT_EQ(touches[2].phase, TouchPhase::Ended) << "the second finger taps";
+    EXPECT_EQ(touches[2].id, touches[1].id);
+    EXPECT_THAT(touches[2].view, IsAt(768, 192));
+    EXPECT_EQ(touches[3].phase, TouchPhase::Moved);
+    EXPECT_EQ(touches[3].id, touches[0].id);
+    EXPECT_THAT(touches[3].view, IsAt(512, 384));
+    EXPECT_EQ(touches[4].phase, TouchPhase::Began) << "so does the mouse";
+    EXPECT_THAT(touches[4].view, IsAt(100, 100));
+    EXPECT_EQ(touches[5].phase, TouchPhase::Ended);
+    EXPECT_EQ(touches[5].id, touches[4].id);
+    EXPECT_THAT(touches[5].view, IsAt(100, 100));
+    EXPECT_EQ(touches[6].phase, TouchPhase::Ended);
+    EXPECT_EQ(touches[6].id, touches[0].id);
     EXPECT_EQ(platform->input()->activeTouches(), 0u);
 }
 

@@ -1,0 +1,307 @@
+// Real window sessions of two minutes and more, played with real X input (clicks, keys, the
+// mouse aim, a pad, focus lost and back), each recorded with --record and replayed headless:
+// the replay's trace must equal the session's line for line, but for the lines about the
+// window itself (WindowSession.h: comparableLines). Label `replay`; they run in the optimised
+// build only, all five at once, each on an X server of its own.
+//
+// Window coordinates below are the director's view at 1024 x 768 (origin top left): PLAY
+// (578, 633), the trophy (240, 668), the sound button (940, 68) on the main menu; the reset
+// button (869, 68) and the first gun (512, 373) on the gun selection; the result screen's
+// leaderboard button (885, 558) and back (135, 668).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/replay/WindowSession.h"
+
+namespace replay_test {
+namespace {
+
+using scenario::Event;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ReplaySession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+    }
+
+    // Ends the session and checks its replay; `expect` looks at the session's trace first.
+    void finishAndReplay(double timeoutSeconds) {
+        const int status = session.wait(timeoutSeconds);
+        ASSERT_EQ(status, 0) << readAll(session.dir() + "/game.err");
+        const std::string sessionTrace = readAll(session.tracePath());
+        ASSERT_NE(sessionTrace.find("\"kind\":\"state\""), std::string::npos) << "the session did not end on its state";
+        // The recording plus the `state` the session's own script ended with.
+        const std::string replayFile = session.dir() + "/replay.script";
+        std::ofstream(replayFile) << readAll(session.recordPath()) << "state\n";
+        std::string err;
+        const std::string replayTrace = session.dir() + "/replay.trace";
+        ASSERT_EQ(replay(replayFile, replayTrace, err), 0) << err;
+        const std::string difference = firstDifference(comparableLines(sessionTrace), comparableLines(readAll(replayTrace)));
+        EXPECT_TRUE(difference.empty()) << difference << "(folder " << session.dir() << ")";
+        EXPECT_EQ(readAll(session.recordPath()).find("# inexact"), std::string::npos);
+    }
+
+    bool has(const std::function<bool(const Event&)>& match) {
+        for (const Event& e : session.trace())
+            if (match(e)) return true;
+        return false;
+    }
+    static std::function<bool(const Event&)> storeSet(const std::string& key, int value) {
+        return [=](const Event& e) { return e.kind == "store" && e["key"].str() == key && e["value"].num() == value; };
+    }
+    static std::function<bool(const Event&)> java(const std::string& method) {
+        return [=](const Event& e) { return e.kind == "java" && e["method"].str() == method; };
+    }
+    static std::function<bool(const Event&)> box(const std::string& text) {
+        return [=](const Event& e) { return e.kind == "messagebox" && e["text"].str().find(text) != std::string::npos; };
+    }
+
+    // The pad plugged in, its stick leaned for a while, a button pressed.
+    void usePad(int button) {
+        session.pad("attach");
+        WindowSession::sleep(0.5);
+        session.pad("axis 0 26000");
+        session.pad("axis 1 -12000");
+        WindowSession::sleep(0.7);
+        session.pad("axis 0 0");
+        session.pad("axis 1 0");
+        session.pad("button " + std::to_string(button) + " 1");
+        WindowSession::sleep(0.1);
+        session.pad("button " + std::to_string(button) + " 0");
+    }
+    // Mouse aim on, a few moves and shots, off again.
+    void mouseAim() {
+        session.key("m");
+        for (int i = 0; i < 6; ++i) {
+            session.mouseBy(i % 2 ? -35 : 50, i % 3 ? 20 : -25);
+            WindowSession::sleep(0.15);
+        }
+        session.xdo({"click", "1"});
+        WindowSession::sleep(0.3);
+        session.xdo({"click", "3"});
+        session.key("m");
+    }
+
+    WindowSession session;
+};
+
+// Level 1 won (the autoplayer aims and fires alongside the player's own input), the next
+// level started from the result screen with Enter.
+TEST_F(ReplaySession, AHuntWon) {
+    ASSERT_TRUE(session.start(125, {"--autoplay"})) << session.problem();
+    ASSERT_TRUE(session.waitForScene("MainMenu"));
+    WindowSession::sleep(1);
+    session.click(578, 633);
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    WindowSession::sleep(0.8);
+    session.key("1");
+    ASSERT_TRUE(session.waitForScene("Screen1"));
+    WindowSession::sleep(2);
+    usePad(0);  // A fires
+    mouseAim();
+    session.holdKey("Right", 0.5);
+    session.focusAway(1.5);
+    session.holdKey("w", 0.4);
+    ASSERT_TRUE(session.waitFor(storeSet("CCC_Level", 2), 60)) << "level 1 was not won";
+    ASSERT_TRUE(session.waitForScene("RingAlert"));
+    WindowSession::sleep(1.5);
+    session.key("Return");  // NEXT
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    WindowSession::sleep(0.8);
+    session.click(512, 373);
+    ASSERT_TRUE(session.waitForScene("Screen1"));
+    WindowSession::sleep(3);
+    session.key("p");  // pause
+    WindowSession::sleep(1);
+    session.pad("button 6 1");  // Start: play again
+    WindowSession::sleep(0.1);
+    session.pad("button 6 0");
+    session.pad("detach");
+    finishAndReplay(200);
+}
+
+// Level 1 lost on the clock, with shots that miss, a pause, the pad and the mouse aim; F9
+// halfway through the hunt saves a replay that reproduces the session up to that frame.
+TEST_F(ReplaySession, AHuntLostAndAReplaySavedWithF9) {
+    ASSERT_TRUE(session.start(125)) << session.problem();
+    ASSERT_TRUE(session.waitForScene("MainMenu"));
+    WindowSession::sleep(1);
+    session.key("Return");  // PLAY
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    WindowSession::sleep(0.8);
+    session.click(512, 373);
+    ASSERT_TRUE(session.waitForScene("Screen1"));
+    WindowSession::sleep(1.5);
+    session.key("space");
+    usePad(2);  // X: reload (refused above 5 bullets)
+    session.key("p");
+    WindowSession::sleep(1);
+    session.key("p");
+    mouseAim();
+    session.focusAway(1);
+    session.key("F9");
+    session.holdKey("Left", 0.6);
+    session.key("space");
+    ASSERT_TRUE(session.waitForScene("RingAlert", 45)) << "the level did not end";
+    EXPECT_FALSE(has(storeSet("CCC_Level", 2))) << "the level was won";
+    WindowSession::sleep(1.5);
+    session.key("Return");  // RESTART
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    WindowSession::sleep(0.8);
+    session.key("Escape");
+    ASSERT_TRUE(session.waitForScene("MainMenu"));
+    WindowSession::sleep(1);
+    session.click(940, 68);  // sound off
+    WindowSession::sleep(1);
+    session.click(940, 68);  // and on
+    finishAndReplay(200);
+    if (HasFailure()) return;
+
+    // The F9 replay: the session's trace up to the moment it was saved.
+    const std::string saved = [&] {
+        for (const Event& e : session.trace())
+            if (e.kind == "log" && e["text"].str().rfind("window: replay saved to ", 0) == 0)
+                return e["text"].str().substr(std::string("window: replay saved to ").size());
+        return std::string();
+    }();
+    ASSERT_FALSE(saved.empty()) << "F9 saved no replay";
+    const std::string trace = session.dir() + "/f9.trace";
+    std::string err;
+    ASSERT_EQ(replay(saved, trace, err), 0) << err;
+    const std::vector<std::string> upToF9 = comparableLines(readAll(session.tracePath()), "window: replay saved to ");
+    const std::string difference = firstDifference(upToF9, comparableLines(readAll(trace)));
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+// The infinite hunt past its first milestone (50 sharks), whose box the player closes with a
+// click; the count then moves on.
+TEST_F(ReplaySession, TheInfiniteHuntPastAMilestoneBox) {
+    // Progress at level 22, written with a headless run of `set` lines.
+    {
+        scenario::Scenario setup;
+        const std::string script = session.dir() + "/setup.script";
+        std::ofstream(script) << "set InitFirst 1\nset CCC_Level 22\nset CCC_Bullet1 15\n";
+        ASSERT_EQ(setup.runRaw({"--headless", "--store", session.storePath(), "--script", script}).exitStatus, 0);
+    }
+    ASSERT_TRUE(session.start(250, {"--autoplay", "--seed", "6"})) << session.problem();
+    ASSERT_TRUE(session.waitForScene("MainMenu"));
+    WindowSession::sleep(1);
+    session.click(578, 633);
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    WindowSession::sleep(0.8);
+    session.key("2");
+    ASSERT_TRUE(session.waitForScene("Screen22"));
+    WindowSession::sleep(3);
+    mouseAim();
+    usePad(0);
+    session.focusAway(1);
+    ASSERT_TRUE(session.waitFor(box("50 Sharks"), 245)) << "no milestone box";
+    session.click(512, 384);  // OK
+    WindowSession::sleep(1);
+    session.holdKey("Down", 0.5);
+    finishAndReplay(120);
+    const std::string recording = readAll(session.recordPath());
+    EXPECT_NE(recording.find("--seed 6\n"), std::string::npos) << "the seed given is the one recorded";
+    EXPECT_NE(recording.find("dismiss\n"), std::string::npos) << "the box was closed";
+}
+
+// The progress reset on the gun selection, twice (its box closed by a click, then by Enter),
+// a hunt left with Esc, the gun column dragged.
+TEST_F(ReplaySession, AResetOfTheProgress) {
+    {
+        scenario::Scenario setup;
+        const std::string script = session.dir() + "/setup.script";
+        std::ofstream(script) << "set InitFirst 1\nset IsFirstAttttttt 1\nset SoundOn 1\nset CCC_Level 5\n"
+                                 "set CCC_Bullet1 9\nset CCC_Score1 6\nset CCC_Score2 14\nset CCC_TotalScore 20\n";
+        ASSERT_EQ(setup.runRaw({"--headless", "--store", session.storePath(), "--script", script}).exitStatus, 0);
+    }
+    ASSERT_TRUE(session.start(125)) << session.problem();
+    ASSERT_TRUE(session.waitForScene("MainMenu"));
+    WindowSession::sleep(1);
+    session.click(578, 633);
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    WindowSession::sleep(1);
+    session.click(869, 68);
+    ASSERT_TRUE(session.waitFor(box("Game reset succesfully"), 10));
+    WindowSession::sleep(1);
+    session.click(300, 300);
+    WindowSession::sleep(1);
+    session.click(869, 68);
+    WindowSession::sleep(1);
+    session.key("Return");
+    WindowSession::sleep(1);
+    // A drag beside the gun column scrolls it.
+    session.click(200, 500);
+    session.xdo({"mousedown", "1"});
+    for (int i = 0; i < 5; ++i) {
+        session.mouseBy(0, -30);
+        WindowSession::sleep(0.1);
+    }
+    session.xdo({"mouseup", "1"});
+    WindowSession::sleep(1.5);
+    session.key("1");
+    ASSERT_TRUE(session.waitForScene("Screen1"));
+    WindowSession::sleep(2);
+    session.key("space");
+    usePad(0);
+    session.focusAway(1);
+    WindowSession::sleep(1);
+    session.key("Escape");
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    WindowSession::sleep(1);
+    session.pad("button 1 1");  // B: back to the main menu
+    WindowSession::sleep(0.1);
+    session.pad("button 1 0");
+    finishAndReplay(200);
+    int boxes = 0;
+    for (const Event& e : session.trace()) boxes += box("Game reset succesfully")(e) ? 1 : 0;
+    EXPECT_EQ(boxes, 2);
+}
+
+// The leaderboard from the main menu and from the result screen (after a lost level, whose
+// total is submitted), each closed again.
+TEST_F(ReplaySession, TheLeaderboard) {
+    ASSERT_TRUE(session.start(125)) << session.problem();
+    ASSERT_TRUE(session.waitForScene("MainMenu"));
+    WindowSession::sleep(1);
+    session.click(240, 668);
+    ASSERT_TRUE(session.waitFor(java("showLeaderboards"), 10));
+    WindowSession::sleep(1.5);
+    session.click(512, 384);  // closes it
+    WindowSession::sleep(0.8);
+    session.key("Return");
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    WindowSession::sleep(0.8);
+    session.key("1");
+    ASSERT_TRUE(session.waitForScene("Screen1"));
+    WindowSession::sleep(2);
+    usePad(0);
+    mouseAim();
+    session.focusAway(1);
+    ASSERT_TRUE(session.waitForScene("RingAlert", 45));
+    ASSERT_TRUE(session.waitFor(java("submitscore"), 10));
+    WindowSession::sleep(1.5);
+    session.click(885, 558);
+    WindowSession::sleep(1.5);
+    session.key("Escape");  // closes it
+    WindowSession::sleep(1);
+    session.click(135, 668);  // back
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    finishAndReplay(200);
+    int boards = 0;
+    for (const Event& e : session.trace()) boards += java("showLeaderboards")(e) ? 1 : 0;
+    EXPECT_EQ(boards, 2);
+}
+
+}  // namespace
+}  // namespace replay_test
