@@ -303,5 +303,28 @@ TEST_F(ReplaySession, TheLeaderboard) {
     EXPECT_EQ(boards, 2);
 }
 
+// A session that dies leaves its replay as it was half a second before, and it replays.
+TEST_F(ReplaySession, ACrashedSessionLeavesItsReplay) {
+    ASSERT_TRUE(session.start(60)) << session.problem();
+    ASSERT_TRUE(session.waitForScene("MainMenu"));
+    WindowSession::sleep(1);
+    session.click(578, 633);
+    ASSERT_TRUE(session.waitForScene("ChooseGun"));
+    WindowSession::sleep(2);
+    session.kill();
+    std::string recording = readAll(session.recordPath());
+    std::size_t steps = 0;
+    for (std::size_t at = recording.find("\nstep "); at != std::string::npos; at = recording.find("\nstep ", at + 1)) ++steps;
+    EXPECT_GT(steps, 60u) << recording.substr(0, 400);
+    EXPECT_NE(recording.find("\ndown 578 135\nup 578 135\n"), std::string::npos) << "the click on PLAY";
+    // What was written is whole lines up to the last flush; cut anything after the last one.
+    recording.erase(recording.rfind('\n') + 1);
+    const std::string replayFile = session.dir() + "/crashed.script";
+    std::ofstream(replayFile) << recording << "state\n";
+    std::string err;
+    ASSERT_EQ(replay(replayFile, session.dir() + "/crashed.trace", err), 0) << err;
+    EXPECT_NE(readAll(session.dir() + "/crashed.trace").find("\"screen\":\"ChooseGun\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace replay_test

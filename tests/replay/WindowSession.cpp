@@ -242,14 +242,19 @@ bool WindowSession::waitForScene(const std::string& screen, double timeoutSecond
             if (e.kind == "scene" && e["screen"].str() == screen) ++n;
         return n;
     }();
-    std::size_t count = 0;
     return waitFor(
-        [&](const scenario::Event& e) {
+        [&, count = std::size_t{0}](const scenario::Event& e) mutable {
             if (e.kind != "scene" || e["screen"].str() != screen) return false;
             return ++count > seen;
         },
-        timeoutSeconds) ||
-           false;
+        timeoutSeconds);
+}
+
+void WindowSession::kill() {
+    if (game_ <= 0) return;
+    ::kill(game_, SIGKILL);
+    ::waitpid(game_, nullptr, 0);
+    game_ = -1;
 }
 
 int WindowSession::xdo(const std::vector<std::string>& args) {

@@ -45,6 +45,8 @@ public:
     bool start(double seconds, const std::vector<std::string>& extra = {});
     // Waits for the game to end (at most `timeoutSeconds`); its exit status, 128+N for a signal.
     int wait(double timeoutSeconds);
+    // Kills the game as a crash would: no chance to finish anything.
+    void kill();
 
     // The session's trace so far.
     std::vector<scenario::Event> trace() const;
