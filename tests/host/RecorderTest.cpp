@@ -227,6 +227,15 @@ TEST(Replay, AFileThatIsNoRecordingExitsTwoNamingItsFirstLine) {
     EXPECT_NE(missing.stderrText.find("--replay: cannot read"), std::string::npos) << missing.stderrText;
 }
 
+// Checked before the window opens, so it needs no display.
+TEST(Replay, ARecordFileThatCannotBeWrittenExitsTwo) {
+    scenario::Scenario game;
+    const scenario::Run run = game.runRaw({"--record", game.directory() + "/no/such/folder/s.replay", "--store", game.storePath()});
+    EXPECT_EQ(run.exitStatus, 2) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("pelagor: --record: cannot open '"), std::string::npos) << run.stderrText;
+    EXPECT_FALSE(std::filesystem::exists(game.storePath())) << "nothing else was touched";
+}
+
 // `set` in an ordinary script starts the run from that progress: level 22 opens the infinite hunt.
 TEST(Replay, SetLinesStartAScriptFromTheirProgress) {
     scenario::Scenario game;
