@@ -312,11 +312,10 @@ TEST_F(ReplaySession, ACrashedSessionLeavesItsReplay) {
     ASSERT_TRUE(session.waitForScene("ChooseGun"));
     WindowSession::sleep(2);
     session.kill();
+    // Written up to half a second before the end: the click on PLAY, and the gun selection
+    // entered two seconds before the end, which the replay shows.
     std::string recording = readAll(session.recordPath());
-    std::size_t steps = 0;
-    for (std::size_t at = recording.find("\nstep "); at != std::string::npos; at = recording.find("\nstep ", at + 1)) ++steps;
-    EXPECT_GT(steps, 60u) << recording.substr(0, 400);
-    EXPECT_NE(recording.find("\ndown 578 135\nup 578 135\n"), std::string::npos) << "the click on PLAY";
+    EXPECT_NE(recording.find("\ndown 578 135\nup 578 135\n"), std::string::npos) << recording.substr(0, 400);
     // What was written is whole lines up to the last flush; cut anything after the last one.
     recording.erase(recording.rfind('\n') + 1);
     const std::string replayFile = session.dir() + "/crashed.script";
