@@ -236,6 +236,35 @@ TEST(Replay, ARecordFileThatCannotBeWrittenExitsTwo) {
     EXPECT_FALSE(std::filesystem::exists(game.storePath())) << "nothing else was touched";
 }
 
+// An output over an input would destroy it: refused before anything is opened, the file intact.
+TEST(Replay, ARecordingOrItsReplaysTraceNeverGoesOverAnotherFile) {
+    scenario::Scenario game;
+    const std::string script = writeFile(game, "s.script", "wait 1\n");
+    const std::string trace = writeFile(game, "t.trace", "keep\n");
+    const std::string recording = writeFile(game, "r.replay", "# pelagor " PELAGOR_TEST_VERSION " --seed 1\nstep 0.01\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string file, says;
+    };
+    const Case cases[] = {
+        {{"--record", trace, "--trace", game.directory() + "/./t.trace", "--store", game.storePath()}, trace, "is also the --trace output"},
+        {{"--record", script, "--script", script, "--store", game.storePath()}, script, "is the --script"},
+        {{"--record", recording, "--store", recording}, recording, "is the progress store"},
+        {{"--replay", recording, "--trace", recording}, recording, "is the recording --replay plays"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = [&] {
+            std::ifstream in(c.file);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }();
+        const scenario::Run run = game.runRaw(c.args);
+        EXPECT_EQ(run.exitStatus, 2) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(c.says), std::string::npos) << run.stderrText;
+        std::ifstream in(c.file);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), before) << c.says;
+    }
+}
+
 // `set` in an ordinary script starts the run from that progress: level 22 opens the infinite hunt.
 TEST(Replay, SetLinesStartAScriptFromTheirProgress) {
     scenario::Scenario game;
