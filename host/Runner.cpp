@@ -326,7 +326,10 @@ int Run::start() {
 
     if (!options_.replayPath.empty()) {
         // Never the player's own progress: a fresh folder of its own, removed at the end.
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelagor-replay-XXXXXX").string();
+        std::error_code noTemp;
+        std::filesystem::path temp = std::filesystem::temp_directory_path(noTemp);
+        if (noTemp) temp = "/tmp";  // TMPDIR names no folder
+        std::string pattern = (temp / "pelagor-replay-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             std::fprintf(stderr, "pelagor: --replay: cannot make a throwaway folder '%s': %s\n", pattern.c_str(),
                          std::strerror(errno));
