@@ -191,12 +191,12 @@ bool WindowSession::start(double seconds, const std::vector<std::string>& extra)
         problem_ = "cannot start pelagor";
         return false;
     }
-    // The window, by its title, once it is mapped.
+    // The window, by its class, once it is mapped.
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline) {
         const std::string out = dir_ + "/search.out";
         fs::remove(out);
-        const pid_t pid = spawn({findProgram("xdotool"), "search", "--onlyvisible", "--name", "^Pelagor$"}, out, "/dev/null");
+        const pid_t pid = spawn({findProgram("xdotool"), "search", "--onlyvisible", "--class", "^pelagor$"}, out, "/dev/null");
         waitChild(pid, 5);
         std::istringstream ids(readFile(out));
         if (ids >> window_) break;
