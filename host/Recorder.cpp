@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "host/Quote.h"
 
 namespace host {
 namespace {
@@ -156,7 +157,7 @@ Recorder::~Recorder() {
 bool Recorder::openFile(const std::string& path, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        error = "cannot open '" + path + "' for writing: " + std::strerror(errno);
+        error = "cannot open " + quotedPath(path) + " for writing: " + std::strerror(errno);
         return false;
     }
     file_ = file;
@@ -203,7 +204,7 @@ bool Recorder::finish() {
     writeOut(true);
     if (file_ && std::fclose(file_) != 0 && !failed_) {
         failed_ = true;
-        std::fprintf(stderr, "pelagor: --record: cannot write to '%s': %s\n", path_.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "pelagor: --record: cannot write to %s: %s\n", quotedPath(path_).c_str(), std::strerror(errno));
     }
     file_ = nullptr;
     return !failed_;
@@ -225,7 +226,7 @@ void Recorder::writeOut(bool force) {
     ok = ok && std::fflush(file_) == 0;
     if (!ok) {
         failed_ = true;
-        std::fprintf(stderr, "pelagor: --record: cannot write to '%s': %s\n", path_.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "pelagor: --record: cannot write to %s: %s\n", quotedPath(path_).c_str(), std::strerror(errno));
         return;
     }
     written_ = headerSize + text_.size();

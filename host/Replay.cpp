@@ -7,6 +7,7 @@
 #include "engine/Store.h"
 #include "game/app/SavedProgress.h"
 #include "host/Options.h"
+#include "host/Quote.h"
 
 namespace host {
 namespace {
@@ -35,14 +36,14 @@ bool readReplayHeader(const std::string& path, ReplayOptions& out, std::string& 
     std::ifstream in(path, std::ios::binary);
     std::string line;
     if (!in.is_open()) {
-        error = "--replay: cannot read '" + path + "': " + std::strerror(errno);
+        error = "--replay: cannot read " + quotedPath(path) + ": " + std::strerror(errno);
         return false;
     }
     std::getline(in, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string expected = "a recording's first line '# pelagor VERSION --window WxH --seed N'";
     auto fail = [&](const std::string& what) {
-        error = path + ":1: expected " + what + ", got '" + line + "'";
+        error = printable(path) + ":1: expected " + what + ", got " + host::quoted(line);
         return false;
     };
     if (line.rfind(kMagic, 0) != 0) return fail(expected);

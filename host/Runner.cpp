@@ -144,31 +144,6 @@ private:
     std::vector<engine::LogCapture::Line> lines_;
 };
 
-// ---- Outputs onto inputs --------------------------------------------------------------------
-// True when `a` and `b` name the same file: the same file on disk when both exist, else the
-// same path once what exists of it is resolved ("-" is a stream, never a file).
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty() || a == "-" || b == "-") return false;
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
-    const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ec);
-    if (ec) return false;
-    const std::filesystem::path pb = std::filesystem::weakly_canonical(b, ec);
-    return !ec && pa == pb;
-}
-
-// A recording written over the trace, the store or the script it plays, or a replay's trace
-// written over the recording, would destroy it: refused before anything is opened.
-std::string recordingClash(const HostOptions& options, const std::string& storePath) {
-    const std::string record = options.recordPath;
-    if (sameFile(record, options.tracePath)) return "--record: '" + record + "' is also the --trace output; expected a file of its own";
-    if (sameFile(record, storePath)) return "--record: '" + record + "' is the progress store; expected a file of its own";
-    if (sameFile(record, options.scriptPath)) return "--record: '" + record + "' is the --script; expected a file of its own";
-    if (sameFile(options.tracePath, options.replayPath))
-        return "--trace: '" + options.tracePath + "' is the recording --replay plays; expected a file of its own";
-    return {};
-}
-
 // ---- The run --------------------------------------------------------------------------------
 class Run {
 public:
@@ -248,8 +223,8 @@ int Run::start() {
             return 2;
         }
         if (recorded.version != PELAGOR_VERSION)
-            std::fprintf(stderr, "pelagor: --replay: '%s' was recorded by pelagor %s, this is %s; it may not replay exactly\n",
-                         options_.replayPath.c_str(), recorded.version.c_str(), PELAGOR_VERSION);
+            std::fprintf(stderr, "pelagor: --replay: %s was recorded by pelagor %s, this is %s; it may not replay exactly\n",
+                         quotedPath(options_.replayPath).c_str(), host::quoted(recorded.version).c_str(), PELAGOR_VERSION);
         options_.scriptPath = options_.replayPath;
         options_.windowWidth = recorded.windowWidth;
         options_.windowHeight = recorded.windowHeight;
@@ -258,11 +233,6 @@ int Run::start() {
     haveScript_ = !options_.scriptPath.empty();
     if (haveScript_ && !loadScript(options_.scriptPath, script_, error)) {
         std::fprintf(stderr, "pelagor: %s\n", error.c_str());
-        return 2;
-    }
-    if (const std::string clash = recordingClash(options_, options_.storePath.empty() ? defaultStorePath() : options_.storePath);
-        !clash.empty()) {
-        std::fprintf(stderr, "pelagor: %s\n", clash.c_str());
         return 2;
     }
 
@@ -331,7 +301,7 @@ int Run::start() {
         if (noTemp) temp = "/tmp";  // TMPDIR names no folder
         std::string pattern = (temp / "pelagor-replay-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "pelagor: --replay: cannot make a throwaway folder '%s': %s\n", pattern.c_str(),
+            std::fprintf(stderr, "pelagor: --replay: cannot make a throwaway folder %s: %s\n", quotedPath(pattern).c_str(),
                          std::strerror(errno));
             return 1;
         }

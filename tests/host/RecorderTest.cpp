@@ -247,10 +247,12 @@ TEST(Replay, ARecordingOrItsReplaysTraceNeverGoesOverAnotherFile) {
         std::string file, says;
     };
     const Case cases[] = {
-        {{"--record", trace, "--trace", game.directory() + "/./t.trace", "--store", game.storePath()}, trace, "is also the --trace output"},
-        {{"--record", script, "--script", script, "--store", game.storePath()}, script, "is the --script"},
-        {{"--record", recording, "--store", recording}, recording, "is the progress store"},
-        {{"--replay", recording, "--trace", recording}, recording, "is the recording --replay plays"},
+        {{"--record", trace, "--trace", game.directory() + "/./t.trace", "--store", game.storePath()}, trace,
+         "--record '" + trace + "' is the same file as --trace"},
+        {{"--record", script, "--script", script, "--store", game.storePath()}, script,
+         "--record '" + script + "' is the same file as --script"},
+        {{"--record", recording, "--store", recording}, recording, "--record '" + recording + "' is the same file as --store"},
+        {{"--replay", recording, "--trace", recording}, recording, "--trace '" + recording + "' is the same file as --replay"},
     };
     for (const Case& c : cases) {
         const std::string before = [&] {
