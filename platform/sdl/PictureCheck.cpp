@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace sdl {
@@ -71,9 +72,11 @@ PictureCheck checkJpeg(std::string_view b) {
         const std::uint32_t length = be16(b, at);
         if (length < 2) return bad(check, "corrupt: a JPEG segment of " + std::to_string(length) + " bytes");
         if (at + length > b.size()) return bad(check, truncated);
+        // The decoder sizes its buffers by the first frame header; a damaged file may carry
+        // several, so the largest of each side is what the size limit must see.
         if (isFrameHeader(marker) && length >= 7) {
-            check.height = static_cast<int>(be16(b, at + 3));
-            check.width = static_cast<int>(be16(b, at + 5));
+            check.height = std::max(check.height, static_cast<int>(be16(b, at + 3)));
+            check.width = std::max(check.width, static_cast<int>(be16(b, at + 5)));
         }
         at += length;
         if (marker != 0xDA) continue;

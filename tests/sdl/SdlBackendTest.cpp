@@ -55,6 +55,18 @@ TEST(SdlImageDecoder, KnowsTransparentPicturesAndReportsFilesItCannotRead) {
     }
 }
 
+// A JPEG whose frame headers disagree is sized by the largest: the decoder would take the first,
+// and a later small one must not let a 602-megapixel header through (it took 2 GB to decode).
+TEST(SdlImageDecoder, RefusesAPictureWhoseLargestFrameHeaderIsTooBig) {
+    std::string jpeg;
+    std::string error;
+    ASSERT_TRUE(sdl::readImageFile(std::string(PELAGOR_SOURCE_DIR) + "/tests/fuzz/corpus/picture/two-frame-headers.jpg", jpeg, error))
+        << error;
+    engine::Image image;
+    EXPECT_FALSE(sdl::decodeImageBytes(jpeg, image, error));
+    EXPECT_NE(error.find("57599 x 10456 pixels, larger than any picture of the game"), std::string::npos) << error;
+}
+
 TEST(SdlFontBackend, MeasuresTextInTheGameFont) {
     auto fonts = sdl::createFontBackend();
     const engine::Size count = fonts->measureText(kFont, 36, "0/6");
