@@ -37,6 +37,22 @@ int peak(const std::vector<std::int16_t>& s) {
     return p;
 }
 
+// Waits until the disk driver has written `seconds` of sound past `fromBytes` (44.1 kHz, 16-bit
+// stereo), or 10 s have passed. The driver writes at the pace of real time, but a loaded machine
+// can hold its thread back: waiting for the sound itself, not for the clock, keeps the checks
+// about what was mixed, not about how busy the machine was.
+std::size_t waitForMixed(const std::string& output, std::size_t fromBytes, double seconds) {
+    const std::size_t want = fromBytes + static_cast<std::size_t>(seconds * 44100) * 4;
+    std::size_t size = 0;
+    for (int waited = 0; waited < 10000; waited += 5) {
+        std::error_code ec;
+        size = static_cast<std::size_t>(std::filesystem::file_size(output, ec));
+        if (!ec && size >= want) break;
+        SDL_Delay(5);
+    }
+    return size;
+}
+
 class DiskAudio : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,7 +72,7 @@ TEST_F(DiskAudio, AShotReallyMixesSound) {
     const std::size_t before = std::filesystem::file_size(output);
     audio.playEffect("GunSound.mp3", kAssets + "/GunSound.mp3", engine::EffectParams{});
     EXPECT_EQ(audio.playingEffects(), 1);
-    SDL_Delay(400);
+    waitForMixed(output, before, 0.4);
     audio.shutdown();
     EXPECT_EQ(peak(samples(output, 0, before)), 0) << "nothing played yet: silence";
     EXPECT_GT(peak(samples(output, before)), 3000) << "the shot is in the mix";
@@ -67,8 +83,10 @@ TEST_F(DiskAudio, GainAndPanShapeTheEffect) {
     engine::EffectParams left;
     left.pan = -1;
     left.gain = 0.5f;
+    std::error_code ec;
+    const std::size_t start = static_cast<std::size_t>(std::filesystem::file_size(output, ec));
     audio.playEffect("GunSound.mp3", kAssets + "/GunSound.mp3", left);
-    SDL_Delay(300);
+    waitForMixed(output, ec ? 0 : start, 0.3);
     audio.shutdown();
     const std::vector<std::int16_t> s = samples(output);
     std::vector<std::int16_t> l, r;
@@ -86,19 +104,18 @@ TEST_F(DiskAudio, MusicStateIsOurOwnAndPausedMusicIsSilent) {
     const std::string music = kAssets + "/DapplewickBG_sound 896.mp3";
     audio.playMusic("DapplewickBG_sound 896.mp3", music, true);
     EXPECT_EQ(audio.musicState(), Music::Playing);
-    SDL_Delay(300);
+    waitForMixed(output, 0, 0.3);
     audio.pauseMusic();
     EXPECT_EQ(audio.musicState(), Music::Paused);
     EXPECT_TRUE(Mix_PausedMusic());
     EXPECT_TRUE(Mix_PlayingMusic()) << "why the state is kept here";
-    SDL_Delay(100);  // what was mixed before the pause drains
-    const std::size_t paused = std::filesystem::file_size(output);
-    SDL_Delay(250);
-    const std::size_t resumed = std::filesystem::file_size(output);
+    // What was mixed before the pause drains.
+    const std::size_t paused = waitForMixed(output, std::filesystem::file_size(output), 0.1);
+    const std::size_t resumed = waitForMixed(output, paused, 0.25);
     audio.resumeMusic();
     EXPECT_EQ(audio.musicState(), Music::Playing);
     EXPECT_FALSE(Mix_PausedMusic());
-    SDL_Delay(300);
+    waitForMixed(output, resumed, 0.3);
     // A new piece while paused starts at once (no fade is ever pending, so nothing waits).
     audio.pauseMusic();
     audio.playMusic("DapplewickBG_sound 896.mp3", music, false);
@@ -178,7 +195,7 @@ TEST_F(DiskAudio, TheGameSwitchesItsMusicAndFiresAudibleShots) {
         "tap 512 395\n"   // the first gun
         "wait 4\n"        // "Be attentive!" (1.6 s from the hunt's first second) is over by a second
         "tap 925 75\n"    // FIRE
-        "wait 0.6\n";
+        "wait 1.5\n";     // room for the shot to reach the file on a busy machine
     writeFile(dir.file("game.script"), script);
     host::HostOptions options;
     options.scriptPath = dir.file("game.script");
