@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "host/desktop/Overlays.h"
+#include "host/desktop/Palette.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace host {
 
 namespace {
-const SDL_Color kDim{0, 0, 0, 150};
-const SDL_Color kPanel{11, 34, 54, 240};
-const SDL_Color kEdge{120, 200, 255, 255};
-const SDL_Color kTitle{255, 214, 102, 255};
-const SDL_Color kText{240, 248, 255, 255};
-const SDL_Color kButton{23, 90, 134, 255};
+using namespace palette;
 const SDL_Color kFocus{60, 150, 205, 255};
 constexpr float kPi = 3.14159265358979f;
 

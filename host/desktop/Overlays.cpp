@@ -10,18 +10,13 @@
 #include <ctime>
 
 #include "engine/MessageBox.h"
+#include "host/desktop/Palette.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace host {
 
 namespace {
-const SDL_Color kDim{0, 0, 0, 150};
-const SDL_Color kPanel{11, 34, 54, 240};
-const SDL_Color kEdge{120, 200, 255, 255};
-const SDL_Color kTitle{255, 214, 102, 255};
-const SDL_Color kText{240, 248, 255, 255};
-const SDL_Color kFaint{150, 190, 215, 255};
-const SDL_Color kButton{23, 90, 134, 255};
+using namespace palette;
 
 double nowSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 

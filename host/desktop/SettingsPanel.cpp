@@ -6,18 +6,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/desktop/Palette.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace host {
 namespace {
 constexpr float kStep = 1.25f;
 constexpr float kMinSensitivity = 0.25f, kMaxSensitivity = 4.0f;
-const SDL_Color kDim{0, 0, 0, 150};
-const SDL_Color kPanel{11, 34, 54, 240};
-const SDL_Color kEdge{120, 200, 255, 255};
-const SDL_Color kTitle{255, 214, 102, 255};
-const SDL_Color kText{240, 248, 255, 255};
-const SDL_Color kButton{23, 90, 134, 255};
+using namespace palette;
 const SDL_Color kFocus{40, 120, 170, 255};
 
 bool inside(const SDL_FRect& r, SDL_FPoint p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h; }

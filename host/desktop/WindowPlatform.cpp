@@ -46,6 +46,28 @@ double animationInterval() {
     const double interval = engine::Director::getInstance()->animationInterval();
     return interval > 0 ? interval : 1.0 / 60;
 }
+
+// "<folder>/pelagor-<local date and time><extension>", with "-1", "-2", ... after the time when
+// a file of that name is already there (two saves in one second).
+std::filesystem::path freshStampedPath(const std::string& folder, const char* extension) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int n = 0;; ++n) {
+        std::string name = "pelagor-";
+        name += stamp;
+        if (n) {
+            name += '-';
+            name += std::to_string(n);
+        }
+        name += extension;
+        std::filesystem::path path = std::filesystem::path(folder) / name;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return path;
+    }
+}
 }  // namespace
 
 std::unique_ptr<HostPlatform> createWindowPlatform() { return std::make_unique<WindowPlatform>(); }
@@ -508,24 +530,7 @@ std::string WindowPlatform::saveScreenshot() {
         engine::logLine("window: screenshot: no data folder is known");
         return {};
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::filesystem::path path;
-    for (int n = 0;; ++n) {
-        std::string name = "pelagor-";
-        name += stamp;
-        if (n) {
-            name += '-';
-            name += std::to_string(n);
-        }
-        name += ".png";
-        path = std::filesystem::path(screenshotDir_) / name;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) break;
-    }
+    const std::filesystem::path path = freshStampedPath(screenshotDir_, ".png");
     std::string error;
     if (!makeParentDir(path.string(), error) || !renderer_->saveScreenshot(path.string(), error)) {
         engine::warnLine("window: screenshot: %s", error.c_str());
@@ -545,18 +550,7 @@ std::string WindowPlatform::saveReplay() {
         showToast("No replay saved: no data folder is known");
         return {};
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::filesystem::path path;
-    for (int n = 0;; ++n) {
-        std::string name = std::string("pelagor-") + stamp + (n ? "-" + std::to_string(n) : "") + ".replay";
-        path = std::filesystem::path(replayDir_) / name;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) break;
-    }
+    const std::filesystem::path path = freshStampedPath(replayDir_, ".replay");
     std::string error;
     if (!makeParentDir(path.string(), error) || !replaceFile(path.string(), replaySource_(), error)) {
         engine::warnLine("window: replay: %s", error.c_str());
