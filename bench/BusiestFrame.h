@@ -167,8 +167,8 @@ inline void drawOurs(sdl::SdlRenderer& renderer, const Recorder& quads) {
     renderer.endFrame();
 }
 
-// Clears, draws the prepared quads and presents, as a program of its own would.
-inline void drawDirect(SDL_Renderer* renderer, const std::vector<DirectQuad>& quads) {
+// Clears the current target and draws the prepared quads into it, as a program of its own would.
+inline void clearAndDrawQuads(SDL_Renderer* renderer, const std::vector<DirectQuad>& quads) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     for (const DirectQuad& q : quads) {
@@ -177,6 +177,11 @@ inline void drawDirect(SDL_Renderer* renderer, const std::vector<DirectQuad>& qu
         if (q.angle == 0 && q.flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer, q.texture, nullptr, &q.dst);
         else SDL_RenderCopyExF(renderer, q.texture, nullptr, &q.dst, q.angle, nullptr, q.flip);
     }
+}
+
+// The same, then presents.
+inline void drawDirect(SDL_Renderer* renderer, const std::vector<DirectQuad>& quads) {
+    clearAndDrawQuads(renderer, quads);
     SDL_RenderPresent(renderer);
 }
 

@@ -39,14 +39,7 @@ std::map<std::string, Result> g_results;
 
 void drawThroughTarget(SDL_Renderer* renderer, SDL_Texture* target, const std::vector<DirectQuad>& quads) {
     SDL_SetRenderTarget(renderer, target);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    for (const DirectQuad& q : quads) {
-        SDL_SetTextureBlendMode(q.texture, q.blend);
-        SDL_SetTextureAlphaMod(q.texture, q.alpha);
-        if (q.angle == 0 && q.flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer, q.texture, nullptr, &q.dst);
-        else SDL_RenderCopyExF(renderer, q.texture, nullptr, &q.dst, q.angle, nullptr, q.flip);
-    }
+    clearAndDrawQuads(renderer, quads);
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderClear(renderer);
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);

@@ -23,14 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using scenario::readFile;
+using scenario::writeFile;
 
 void execute(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;

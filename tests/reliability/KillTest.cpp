@@ -29,12 +29,7 @@ namespace {
 
 constexpr int kKillsPerShard = 6;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using scenario::readFile;
 
 // Starts `pelagor` with `args` in the scenario's environment, its output thrown away, and
 // kills it after `delay`.

@@ -177,6 +177,10 @@ private:
     int runs_ = 0;
 };
 
+// A whole file's bytes ("" when it cannot be read); a file written whole, replacing what was there.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, std::string_view bytes);
+
 // Where the built game is: ${PELAGOR_BINARY_DIR}/pelagor.
 std::string pelagorBinary();
 // Parses trace text: one event per non-empty line; bad lines go to `errors`.
