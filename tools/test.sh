@@ -58,9 +58,13 @@ run_shuffled() {
 
 # The window sessions that are recorded and replayed (label replay: minutes of wall time each,
 # all at once, each on an X server of its own with a child environment made from nothing)
-# run once, in this first optimised pass: not again in the passes below, nor under the
+# run once, right after the first optimised pass: not again in the passes below, nor under the
 # sanitizers.
-run_preset dev
+run_preset dev -LE replay
+# A real-time window session is at the mercy of the machine (X server, window manager, sound
+# device start-up), so one that fails gets one more try; a second failure fails CI.
+step "dev: recorded window sessions, replayed headless"
+ctest --preset dev -j "${test_jobs}" -L replay --repeat until-pass:2
 
 # The suite must pass whatever the caller's environment holds and in any order.
 step "dev: tests in an emptied environment"
