@@ -2,12 +2,16 @@
 // 16-bit stereo samples as fast as a sound card would play it: silence is zeros, a sound is not.
 
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "engine/Director.h"
 #include "game/app/GameApplication.h"
@@ -184,6 +188,44 @@ TEST(SdlAudio, WithoutASoundDeviceItSaysSoOnceAndPlaysSilent) {
     audio.pauseMusic();
     EXPECT_EQ(audio.musicState(), Music::Paused);
     EXPECT_EQ(log.lines().size(), 1u) << "nothing else is logged";
+}
+
+// ALSA's complaints about a sound card it cannot open are kept off stderr, but stderr itself
+// stays where it is while the drivers are probed: what another thread writes meanwhile (the
+// Java VM, a picture worker) is not lost.
+TEST(SdlAudio, ProbingTheDriversQuietsAlsaButNotTheProcessStderr) {
+    TempDir dir;
+    const test_support::ScopedEnv env{{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "pelagor-no-such-device"}};
+    const std::string captured = dir.file("stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    ::close(file);
+    std::atomic<bool> probing{true};
+    std::atomic<int> written{0};
+    std::thread other([&] {
+        // At least one line while the drivers are probed, and one more after.
+        do {
+            if (::write(2, "other thread\n", 13) == 13) ++written;
+            SDL_Delay(1);
+        } while (probing);
+        if (::write(2, "other thread\n", 13) == 13) ++written;
+    });
+    {
+        sdl::SdlAudio audio;
+        probing = false;
+    }
+    other.join();
+    ::dup2(saved, 2);
+    ::close(saved);
+    const std::string text = readFile(captured);
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+    int lines = 0;
+    for (std::size_t at = 0; (at = text.find("other thread\n", at)) != std::string::npos; at += 13) ++lines;
+    EXPECT_EQ(lines, written.load()) << "every line the other thread wrote reached stderr";
 }
 
 TEST(SdlAudio, AFileItCannotLoadIsLoggedOnceAndSkipped) {
