@@ -48,8 +48,8 @@ public:
     void prefetch(const std::vector<std::string>& names, std::shared_ptr<ImageDecoder> decoder, unsigned threads = 0);
     // Pictures decoded ahead and not asked for yet are kept (they are no textures yet).
     void removeUnusedTextures();
-    // Also forgets what was decoded ahead: pictures not started are not decoded any more, and
-    // the ones being decoded are waited for.
+    // Also forgets what was decoded ahead (pictures not started are not decoded any more, and
+    // the ones being decoded are waited for) and which pictures could not be loaded.
     void removeAllTextures();
     std::size_t textureCount() const { return textures_.size(); }
     bool contains(const std::string& name) const { return textures_.count(name) != 0; }
