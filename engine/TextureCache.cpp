@@ -177,7 +177,6 @@ void TextureCache::removeAllTextures() {
     dropPending();
     std::map<std::string, Ref<Texture>> dying;
     dying.swap(textures_);
-    failed_.clear();  // as in a fresh process: a picture that failed is tried (and told) again
 }
 
 }  // namespace engine

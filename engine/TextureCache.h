@@ -48,9 +48,12 @@ public:
     void prefetch(const std::vector<std::string>& names, std::shared_ptr<ImageDecoder> decoder, unsigned threads = 0);
     // Pictures decoded ahead and not asked for yet are kept (they are no textures yet).
     void removeUnusedTextures();
-    // Also forgets what was decoded ahead (pictures not started are not decoded any more, and
-    // the ones being decoded are waited for) and which pictures could not be loaded.
+    // Also forgets what was decoded ahead: pictures not started are not decoded any more, and
+    // the ones being decoded are waited for.
     void removeAllTextures();
+    // Forgets which pictures could not be loaded, so they are tried (and told) again: the
+    // director's reset, which leaves the engine as a fresh process has it.
+    void forgetFailures() { failed_.clear(); }
     std::size_t textureCount() const { return textures_.size(); }
     bool contains(const std::string& name) const { return textures_.count(name) != 0; }
     bool isPrefetching(const std::string& name) const { return pending_.count(name) != 0; }
