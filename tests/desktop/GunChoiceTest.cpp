@@ -20,7 +20,7 @@ void chooseAndReturn(GameWindow& game, const std::string& what, std::function<vo
 
 TEST(GunChoice, Keys3And4AndTheWheelChooseGuns3And4) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
     GameWindow game(x);
     game.waitScreen("MainMenu").waitFrames(20).key("Return").waitScreen("ChooseGun").waitFrames(10);
     chooseAndReturn(game, "key 3", [](GameWindow& g) { g.key("3"); }, 3);

@@ -15,7 +15,7 @@ SDL_FPoint centre(SDL_FRect r) { return SDL_FPoint{r.x + r.w / 2, r.y + r.h / 2}
 
 TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveARestart) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
     {
         GameWindow game(x);
         host::SettingsPanel* panel = nullptr;

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "tests/replay/WindowSession.h"
+#include "tests/support/ToolCheck.h"
 
 namespace replay_test {
 namespace {
@@ -31,7 +32,7 @@ std::string readAll(const std::string& path) {
 class ReplaySession : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+        if (!session.problem().empty()) PELAGOR_SKIP_WITHOUT_TOOL(session.problem());
     }
 
     // Ends the session and checks its replay; `expect` looks at the session's trace first.

@@ -273,7 +273,7 @@ private:
 };
 
 TEST_F(DiskAudio, TheGameSwitchesItsMusicAndFiresAudibleShots) {
-    if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
+    if (!ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(displayProblem());
     useWindowEnvironment(env, dir.file("data"));
     env.set("SDL_AUDIODRIVER", "disk");  // the window's sound, into the fixture's file
     env.set("SDL_DISKAUDIOFILE", output);

@@ -16,7 +16,7 @@ namespace {
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
+        if (!ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(displayProblem());
         useWindowEnvironment(env, dataHome.path());
     }
     void open(int w, int h) {
