@@ -74,8 +74,13 @@ TEST_F(FrameTest, FramesArePacedToTheIntervalAndAStallCountsAsOneFrame) {
     SDL_Delay(400);
     EXPECT_NEAR(window.nextFrameDelta(), interval, 1e-4) << "a stall is one frame";
     window.endFrame();
+    const auto slowStart = std::chrono::steady_clock::now();
     SDL_Delay(40);
-    EXPECT_GT(window.nextFrameDelta(), 0.03f) << "a slow frame that is no stall is measured as it was";
+    const float slow = window.nextFrameDelta();
+    // A machine busy enough to stretch the 40 ms past a stall's length makes it a stall.
+    if (std::chrono::steady_clock::now() - slowStart < std::chrono::milliseconds(200)) {
+        EXPECT_GT(slow, 0.03f) << "a slow frame that is no stall is measured as it was";
+    }
 }
 
 }  // namespace
