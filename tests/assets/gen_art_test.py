@@ -22,7 +22,7 @@ def read_digests():
     return out
 
 
-class GenArtTest(unittest.TestCase):
+class GenArt(unittest.TestCase):
     def setUp(self):
         self._tmp = tempfile.mkdtemp(prefix="gen_art_test.")
         self.addCleanup(shutil.rmtree, self._tmp, ignore_errors=True)
