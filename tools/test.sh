@@ -61,9 +61,9 @@ run_shuffled() {
 }
 
 # The window sessions that are recorded and replayed (label replay: a minute of real time
-# each, the infinite hunt's about four, each on an X server of its own with a child environment made from nothing) run
-# once, right after the first optimised pass: not again in the passes below, nor under the
-# sanitizers. A session waits for what it needs, so it passes on a busy machine without a retry.
+# each, the infinite hunt's about four, each on an X server of its own with a child
+# environment made from nothing) run once, right after the first optimised pass: not again
+# in the passes below, nor under the sanitizers. A session waits for what it needs, so it passes on a busy machine without a retry.
 run_preset dev -LE replay
 step "dev: recorded window sessions, replayed headless"
 ctest --preset dev -j "${test_jobs}" -L replay
