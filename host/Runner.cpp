@@ -38,6 +38,7 @@
 #include "host/Recorder.h"
 #include "host/Replay.h"
 #include "host/Script.h"
+#include "host/SeaMirror.h"
 #include "host/TraceFile.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sqlite/SqliteStore.h"
@@ -77,13 +78,14 @@ private:
 };
 
 // One per process: the engine keeps an installed renderer for good, so a later run in the same
-// process (tests) finds and reuses it.
+// process (tests) finds and reuses it. The sea is mirrored past its edge as in the window, so a
+// screenshot shows what a player saw.
 std::shared_ptr<GatedRenderer>& offscreenRenderer() {
     static std::shared_ptr<GatedRenderer> renderer;
     if (!renderer && !engine::hasRenderBackend()) {
         std::shared_ptr<engine::RenderBackend> inner(sdl::createOffscreenRenderer());
         if (inner) {
-            renderer = std::make_shared<GatedRenderer>(std::move(inner));
+            renderer = std::make_shared<GatedRenderer>(std::make_shared<SeaMirrorRenderer>(std::move(inner)));
             engine::PlatformBackends backends;
             backends.renderer = renderer;
             engine::installPlatform(backends);
