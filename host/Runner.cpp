@@ -319,8 +319,11 @@ int Run::start() {
     // the VM start, and the game (its own entry point) gets the rest of the pack's pictures
     // decoded behind them; the texture cache takes each when a screen asks for it.
     // Two workers for the rest keep most of the machine for the VM and the first screen.
+    // Headless, where only a screenshot's frame is drawn, nothing is decoded ahead: pictures
+    // are sized from their headers and decoded when drawn (TextureCache.h).
     const std::shared_ptr<engine::ImageDecoder> decoder = sdl::createImageDecoder();
     engine::TextureCache* textures = engine::Director::getInstance()->textureCache();
+    textures->setPixelsOnDemand(headless_);
     textures->prefetch(setup_.firstScreenPictures ? *setup_.firstScreenPictures : PelagorFirstScreenPictures(), decoder);
     if (!setup_.makeApplication) textures->prefetch(packPictures(engine::resourceRoot()), decoder, 2);
 
