@@ -347,7 +347,7 @@ int Run::start() {
 
     // What a game stopped while saving left of its own files (Leftovers.h).
     if (options_.replayPath.empty() && !storePath.empty()) removeLeftoversOf(leaderboardPathFor(storePath));
-    if (!headless_ && !userDataDir().empty()) {
+    if (options_.replayPath.empty() && !userDataDir().empty()) {
         removeLeftoversOf((std::filesystem::path(userDataDir()) / "desktop.conf").string());
         removeLeftoversIn((std::filesystem::path(userDataDir()) / "replays").string(), ".replay");
     }
@@ -357,7 +357,7 @@ int Run::start() {
     if (!store && failure == platform::SqliteStore::OpenFailure::InUse) {
         // One game per progress: a second one would play on a copy and undo the first's saves.
         const std::string text = "Pelagor is already running with this progress";
-        warn(text + " (" + quotedPath(storePath) + " is " + error + ")");
+        warn(text + ": " + quotedPath(storePath) + " is " + error);
         platform_.showStartError("Pelagor", text);
         return 1;
     }
