@@ -98,15 +98,15 @@ std::shared_ptr<GatedRenderer>& offscreenRenderer() {
 }
 
 // ---- Store ----------------------------------------------------------------------------------
-std::shared_ptr<engine::Store> openStore(const std::string& path, std::string& error,
-                                         platform::SqliteStore::OpenFailure& failure) {
+std::shared_ptr<engine::Store> openStore(const std::string& path, const platform::SqliteStoreOptions& options,
+                                         std::string& error, platform::SqliteStore::OpenFailure& failure) {
     failure = platform::SqliteStore::OpenFailure::Unusable;
     if (path.empty()) {
         error = "no home folder is known (set HOME or use --store FILE)";
         return nullptr;
     }
     if (!makeParentDir(path, error)) return nullptr;
-    return platform::SqliteStore::open(path, error, platform::SqliteStoreOptions(), &failure);
+    return platform::SqliteStore::open(path, error, options, &failure);
 }
 
 const char* signalName(int signal) {
@@ -353,7 +353,7 @@ int Run::start() {
     }
 
     platform::SqliteStore::OpenFailure failure = platform::SqliteStore::OpenFailure::None;
-    std::shared_ptr<engine::Store> store = openStore(storePath, error, failure);
+    std::shared_ptr<engine::Store> store = openStore(storePath, setup_.store, error, failure);
     if (!store && failure == platform::SqliteStore::OpenFailure::InUse) {
         // One game per progress: a second one would play on a copy and undo the first's saves.
         const std::string text = "Pelagor is already running with this progress";

@@ -56,6 +56,7 @@
 
 #include "host/HostPlatform.h"
 #include "host/Options.h"
+#include "platform/sqlite/SqliteStore.h"
 
 namespace engine {
 class Application;
@@ -85,6 +86,8 @@ struct RunSetup {
     // instead of taking the engine, the window and the sound device apart. runGame does not
     // return then. Tests that run the game in-process leave it off.
     bool exitProcess = false;
+    // How the progress store looks for other programs' changes and retries failed writes.
+    platform::SqliteStoreOptions store;
 };
 
 int runGame(const HostOptions& options, HostPlatform& platform);
