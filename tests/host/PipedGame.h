@@ -105,6 +105,17 @@ public:
     }
     std::string stderrText() const { return scenario::readFile(errPath_); }
 
+    // True, with the exit status, once the game has ended; does not wait.
+    bool hasEnded(int& status) {
+        if (pid_ > 0) {
+            int raw = 0;
+            if (::waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+            pid_ = -1;
+            status_ = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+        }
+        status = status_;
+        return true;
+    }
     // The exit status (128 + N when killed by signal N); waits for the game to end.
     int wait() {
         if (pid_ <= 0) return status_;
