@@ -46,7 +46,8 @@ JNIEnv* createVm(const std::string& jar) {
     if (!create) return nullptr;
     std::string classpath = "-Djava.class.path=" + jar;
     const char* fixed[] = {"-Xmx64m", "-XX:ParallelGCThreads=1", "-XX:ConcGCThreads=1", "-Xrs", "-XX:TieredStopAtLevel=1",
-                           "-XX:+DisplayVMOutputToStderr", "-XX:-UsePerfData", "-Djava.awt.headless=true"};
+                           "-XX:+DisplayVMOutputToStderr", "-XX:-UsePerfData", "-XX:+DisableAttachMechanism",
+                           "-Djava.awt.headless=true"};
     std::vector<JavaVMOption> options;
     options.push_back({classpath.data(), nullptr});
     for (const char* option : fixed) options.push_back({const_cast<char*>(option), nullptr});
