@@ -3,6 +3,7 @@
 
 #include "board/PostgresStorage.h"
 
+#include <map>
 #include <pqxx/pqxx>
 
 namespace board {
@@ -76,11 +77,18 @@ std::optional<std::int64_t> rankOf(Txn& t, std::int64_t total) {
     return 1 + t.exec_prepared("rank", total)[0][0].template as<std::int64_t>();
 }
 
+// Ranks already looked up in this request, by total: neighbours mostly share a few totals.
+using RankMemo = std::map<std::int64_t, std::int64_t>;
+
 template <typename Txn>
-void collect(Txn& t, const pqxx::result& rows, std::vector<Entry>& out) {
+void collect(Txn& t, const pqxx::result& rows, std::vector<Entry>& out, RankMemo& memo) {
     for (const auto& row : rows)
         out.push_back(Entry{0, row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::int64_t>()});
-    for (Entry& e : out) e.rank = rankOf(t, e.total).value_or(0);
+    for (Entry& e : out) {
+        auto [it, fresh] = memo.try_emplace(e.total, 0);
+        if (fresh) it->second = rankOf(t, e.total).value_or(0);
+        e.rank = it->second;
+    }
 }
 
 }  // namespace
@@ -281,7 +289,8 @@ std::vector<Entry> PostgresStorage::board(std::int64_t offset, int limit) {
     return lease.run([&](pqxx::connection& db) {
         pqxx::read_transaction t(db);
         std::vector<Entry> out;
-        collect(t, t.exec_prepared("board", limit, offset), out);
+        RankMemo memo;
+        collect(t, t.exec_prepared("board", limit, offset), out, memo);
         return out;
     });
 }
@@ -299,16 +308,17 @@ std::optional<Standing> PostgresStorage::standing(std::int64_t id, int around) {
         out.rank = rankOf(t, total);
         if (!out.rank) return out;
         std::vector<Entry> above, below;
-        collect(t, t.exec_prepared("above_tied", total, seq, around), above);
+        RankMemo memo{{total, *out.rank}};
+        collect(t, t.exec_prepared("above_tied", total, seq, around), above, memo);
         if (static_cast<int>(above.size()) < around) {
             std::vector<Entry> more;
-            collect(t, t.exec_prepared("above", total, around - static_cast<int>(above.size())), more);
+            collect(t, t.exec_prepared("above", total, around - static_cast<int>(above.size())), more, memo);
             above.insert(above.end(), more.begin(), more.end());
         }
-        collect(t, t.exec_prepared("below_tied", total, seq, around), below);
+        collect(t, t.exec_prepared("below_tied", total, seq, around), below, memo);
         if (static_cast<int>(below.size()) < around) {
             std::vector<Entry> more;
-            collect(t, t.exec_prepared("below", total, around - static_cast<int>(below.size())), more);
+            collect(t, t.exec_prepared("below", total, around - static_cast<int>(below.size())), more, memo);
             below.insert(below.end(), more.begin(), more.end());
         }
         out.neighbours.assign(above.rbegin(), above.rend());

@@ -161,10 +161,17 @@ std::optional<std::int64_t> rankOf(Connection& c, std::int64_t total) {
     return 1 + q.integer(0);
 }
 
+// Ranks already looked up in this request, by total: neighbours mostly share a few totals.
+using RankMemo = std::map<std::int64_t, std::int64_t>;
+
 // Rows of (id, name, total) into entries, each with its rank.
-void collect(Connection& c, Query& q, std::vector<Entry>& out) {
+void collect(Connection& c, Query& q, std::vector<Entry>& out, RankMemo& memo) {
     while (q.row()) out.push_back(Entry{0, q.integer(0), q.text(1), q.integer(2)});
-    for (Entry& e : out) e.rank = rankOf(c, e.total).value_or(0);
+    for (Entry& e : out) {
+        auto [it, fresh] = memo.try_emplace(e.total, 0);
+        if (fresh) it->second = rankOf(c, e.total).value_or(0);
+        e.rank = it->second;
+    }
 }
 
 }  // namespace
@@ -352,7 +359,8 @@ std::vector<Entry> SqliteStorage::board(std::int64_t offset, int limit) {
     Query q(*lease, "SELECT id, name, total FROM players WHERE total > 0 ORDER BY total DESC, seq ASC LIMIT ? OFFSET ?");
     q.bind(limit).bind(offset);
     std::vector<Entry> out;
-    collect(*lease, q, out);
+    RankMemo memo;
+    collect(*lease, q, out, memo);
     return out;
 }
 
@@ -373,28 +381,29 @@ std::optional<Standing> SqliteStorage::standing(std::int64_t id, int around) {
     if (!out.rank) return out;
     // Above: the same total reached earlier, then higher totals; nearest first.
     std::vector<Entry> above, below;
+    RankMemo memo{{total, *out.rank}};
     {
         Query q(c, "SELECT id, name, total FROM players WHERE total = ? AND seq < ? ORDER BY total DESC, seq DESC LIMIT ?");
         q.bind(total).bind(seq).bind(around);
-        collect(c, q, above);
+        collect(c, q, above, memo);
     }
     if (static_cast<int>(above.size()) < around) {
         Query q(c, "SELECT id, name, total FROM players WHERE total > ? ORDER BY total ASC, seq DESC LIMIT ?");
         q.bind(total).bind(around - static_cast<int>(above.size()));
         std::vector<Entry> more;
-        collect(c, q, more);
+        collect(c, q, more, memo);
         above.insert(above.end(), more.begin(), more.end());
     }
     {
         Query q(c, "SELECT id, name, total FROM players WHERE total = ? AND seq > ? ORDER BY total DESC, seq ASC LIMIT ?");
         q.bind(total).bind(seq).bind(around);
-        collect(c, q, below);
+        collect(c, q, below, memo);
     }
     if (static_cast<int>(below.size()) < around) {
         Query q(c, "SELECT id, name, total FROM players WHERE total < ? AND total > 0 ORDER BY total DESC, seq ASC LIMIT ?");
         q.bind(total).bind(around - static_cast<int>(below.size()));
         std::vector<Entry> more;
-        collect(c, q, more);
+        collect(c, q, more, memo);
         below.insert(below.end(), more.begin(), more.end());
     }
     out.neighbours.assign(above.rbegin(), above.rend());

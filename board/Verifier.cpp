@@ -236,18 +236,26 @@ Verdict Verifier::run(const std::string& playable) const {
         return failed(std::string("fork: ") + std::strerror(errno));
     }
     if (pid == 0) {
+        // Only system calls from here on; a failure says which step failed on stderr.
+        auto die = [](const char* why) {
+            const ssize_t ignored = ::write(2, why, std::strlen(why));
+            (void)ignored;
+            ::_exit(126);
+        };
         ::setpgid(0, 0);
         const int null = ::open("/dev/null", O_RDONLY);
         if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0) ::_exit(126);
         ::close_range(3, ~0U, 0);
-        if (networkMode < 2 && isolateNetwork(networkMode) != networkMode) ::_exit(126);
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(126);
-        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        if (networkMode < 2 && isolateNetwork(networkMode) != networkMode) die("cannot make a network namespace\n");
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            die("cannot become uid 65534\n");
+        if (::chdir(folder.c_str()) != 0)
+            die("cannot enter the working folder (uid 65534 needs to search every folder above it)\n");
         if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_AS, &memory) != 0 ||
             ::setrlimit(RLIMIT_NOFILE, &files) != 0)
-            ::_exit(126);
+            die("cannot set the limits\n");
         ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+        die("cannot run the game\n");
     }
     ::close(out[1]);
     ::close(err[1]);
