@@ -14,7 +14,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth xdotool openbox x11-utils
   desktop-file-utils appstream
-  libcpp-httplib-dev nlohmann-json3-dev libpqxx-dev libssl-dev postgresql
+  libcpp-httplib-dev nlohmann-json3-dev libpqxx-dev libssl-dev openssl postgresql
 )
 
 missing=()

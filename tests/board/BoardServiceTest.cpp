@@ -4,6 +4,8 @@
 // the seed its name gives. Tests issue those seeds straight into the storage, as if the
 // board had drawn them, since the board's own draws are unpredictable.
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -273,5 +275,42 @@ TEST_P(BoardService, AFloodFromOneAddressIsHeldBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BoardService, testing::Values("sqlite", "postgresql"), board_test::backendName);
+
+}  // namespace
+
+namespace {
+
+TEST(BoardTls, ServesHttpsWithTheGivenCertificateOnly) {
+    board_test::TempDir dir;
+    if (::access("/usr/bin/openssl", X_OK) != 0) {
+        if (board_test::underCi()) FAIL() << "CI=true and no /usr/bin/openssl to make a certificate";
+        GTEST_SKIP() << "no /usr/bin/openssl to make a certificate";
+    }
+    const std::string cert = dir.path() + "/cert.pem", key = dir.path() + "/key.pem";
+    ASSERT_EQ(board_test::runCommand({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                                      "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                                      "subjectAltName=IP:127.0.0.1"},
+                                     dir.path() + "/openssl.log"),
+              0)
+        << board_test::readFile(dir.path() + "/openssl.log");
+    board_test::BoardProcess server(dir.path(), {"--data", dir.path() + "/data", "--cert", cert, "--key", key});
+    ASSERT_TRUE(server.started()) << server.output();
+    EXPECT_NE(server.output().find("https://127.0.0.1:"), std::string::npos) << server.output();
+
+    httplib::SSLClient secure("127.0.0.1", server.port());
+    secure.set_ca_cert_path(cert.c_str());
+    secure.enable_server_certificate_verification(true);
+    secure.set_connection_timeout(10, 0);
+    const auto r = secure.Get("/v1/board");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(json::parse(r->body), (json{{"players", 0}, {"entries", json::array()}}));
+    EXPECT_FALSE(server.client()->Get("/v1/board")) << "plain HTTP gets no answer";
+
+    // A certificate that cannot be loaded stops the board with a message naming the files.
+    board_test::BoardProcess broken(dir.path(), {"--data", dir.path() + "/data2", "--cert", key, "--key", cert});
+    EXPECT_FALSE(broken.started());
+    EXPECT_NE(broken.output().find("cannot load the certificate"), std::string::npos) << broken.output();
+}
 
 }  // namespace
