@@ -82,7 +82,8 @@ bool parseBoardOptions(const std::vector<std::string>& args, BoardOptions& out, 
             if (!value(v) || !number(v, 1, 3600, o.limits.cpuSeconds)) return bad("CPU seconds from 1 to 3600");
         } else if (name == "--verify-memory") {
             std::uint64_t mib = 0;
-            if (!value(v) || !number<std::uint64_t>(v, 64, 65536, mib)) return bad("MiB from 64 to 65536");
+            if (!value(v) || !number<std::uint64_t>(v, 0, 65536, mib) || (mib > 0 && mib < 64))
+                return bad("MiB from 64 to 65536, or 0 for no cap");
             o.limits.memoryBytes = mib << 20;
         } else if (name == "--verify-seconds") {
             if (!value(v) || !number(v, 1.0, 3600.0, o.limits.wallSeconds)) return bad("seconds from 1 to 3600");
@@ -128,7 +129,8 @@ The API and the rules are in docs/LEADERBOARD.md.
   --threads N           connections served at once (default 64)
   --verifiers N         replays played at once (default 4)
   --verify-cpu S        CPU seconds one replay may take (default 30)
-  --verify-memory MiB   address space of one replay (default 2048)
+  --verify-memory MiB   address space of one replay (default 2048; 0: no cap, for a game
+                        built with sanitizers, which reserve terabytes)
   --verify-seconds S    wall-clock seconds one replay may take (default 60)
   --help                this text
 

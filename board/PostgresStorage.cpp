@@ -20,7 +20,7 @@ CREATE TABLE IF NOT EXISTS players (
   seq BIGINT NOT NULL DEFAULT 0,
   created BIGINT NOT NULL
 );
-CREATE INDEX IF NOT EXISTS players_by_total ON players (total DESC, seq ASC);
+CREATE INDEX IF NOT EXISTS players_by_total ON players (total DESC, seq ASC) INCLUDE (id, name);
 CREATE TABLE IF NOT EXISTS bests (
   player BIGINT NOT NULL REFERENCES players (id),
   level INTEGER NOT NULL,

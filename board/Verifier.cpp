@@ -251,7 +251,7 @@ Verdict Verifier::run(const std::string& playable) const {
             die("cannot become uid 65534\n");
         if (::chdir(folder.c_str()) != 0)
             die("cannot enter the working folder (uid 65534 needs to search every folder above it)\n");
-        if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_AS, &memory) != 0 ||
+        if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || (memory.rlim_cur > 0 && ::setrlimit(RLIMIT_AS, &memory) != 0) ||
             ::setrlimit(RLIMIT_NOFILE, &files) != 0)
             die("cannot set the limits\n");
         ::execve(argv[0], argv.data(), envp.data());

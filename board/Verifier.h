@@ -52,7 +52,7 @@ private:
 
 struct VerifierLimits {
     int cpuSeconds = 30;
-    std::uint64_t memoryBytes = 2ull << 30;
+    std::uint64_t memoryBytes = 2ull << 30;  // 0: no cap
     double wallSeconds = 60;
     std::uint64_t traceBytes = 256ull << 20;
 };

@@ -107,7 +107,7 @@ void fillPostgres(const std::string& uri, int players) {
     w.exec("INSERT INTO totals (total, players) SELECT total, COUNT(*) FROM players GROUP BY total");
     w.exec("SELECT setval('tie_seq', (SELECT MAX(seq) FROM players))");
     w.commit();
-    pqxx::nontransaction(c).exec("ANALYZE");
+    pqxx::nontransaction(c).exec("VACUUM ANALYZE");  // as autovacuum would, soon after
 }
 
 int query(const std::string& kind, int players, int requests) {

@@ -52,6 +52,10 @@ protected:
     bool start(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = backend.serverArgs;
         args.insert(args.end(), extra.begin(), extra.end());
+#ifdef PELAGOR_BOARD_TEST_SANITIZED
+        // A sanitised game reserves terabytes of address space for its shadow memory.
+        args.insert(args.end(), {"--verify-memory", "0"});
+#endif
         server = std::make_unique<BoardProcess>(dir.path(), args);
         EXPECT_TRUE(server->started()) << server->output();
         if (!server->started()) return false;
@@ -227,7 +231,9 @@ TEST_P(BoardService, BadRequestsGetTheirDocumentedErrors) {
     }
     EXPECT_EQ(post("/v1/players", "{\"name\": \"\xff\"}", "application/json").status, 400) << "not UTF-8";
 
-    for (const std::string& token : {std::string(), std::string("nonsense"), ann.token.substr(0, ann.token.size() - 1) + "0",
+    std::string wrongSecret = ann.token;
+    wrongSecret.back() = wrongSecret.back() == '0' ? '1' : '0';
+    for (const std::string& token : {std::string(), std::string("nonsense"), wrongSecret,
                                      std::to_string(ann.id + 1) + ann.token.substr(ann.token.find('.'))}) {
         SCOPED_TRACE(token);
         const Answer a = post("/v1/sessions", "# pelagor 1.0.0 --seed 1\n", "text/plain", token);
