@@ -1,6 +1,7 @@
 #include "board/Server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <charconv>
 #include <chrono>
@@ -75,6 +76,13 @@ Server::Server(ServerSettings settings, std::unique_ptr<Storage> storage, std::u
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_->set_payload_max_length(settings_.maxBody);
     http_->set_keep_alive_max_count(1000);
+    // The library listens with a backlog of 5, which a burst of clients overflows (their
+    // connections then fail): the socket is kept here so bind() can listen with a longer one.
+    http_->set_socket_options([this](int sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket_ = sock;
+    });
     http_->set_read_timeout(10, 0);
     http_->set_write_timeout(10, 0);
     routes();
@@ -93,6 +101,7 @@ bool Server::bind(std::string& error) {
         error = "cannot listen on " + settings_.host + ":" + std::to_string(settings_.port);
         return false;
     }
+    if (listenSocket_ >= 0) ::listen(listenSocket_, 1024);
     return true;
 }
 

@@ -53,6 +53,7 @@ private:
     std::condition_variable verifyFree_;
     int verifying_ = 0;
     int port_ = 0;
+    int listenSocket_ = -1;
 };
 
 }  // namespace board

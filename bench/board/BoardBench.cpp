@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
@@ -172,6 +174,13 @@ int submit(int clients, int seconds) {
     if (!server.started()) return std::fprintf(stderr, "%s\n", server.output().c_str()), 1;
     const std::string session = board_test::fixture("level1-seed7.replay");
     std::atomic<long> accepted{0}, failed{0};
+    std::mutex whyMutex;
+    std::map<std::string, int> why;  // what the failed requests got
+    auto failure = [&](const char* what, const httplib::Result& r) {
+        ++failed;
+        std::lock_guard lock(whyMutex);
+        ++why[std::string(what) + ": " + (r ? std::to_string(r->status) + " " + r->body.substr(0, 120) : httplib::to_string(r.error()))];
+    };
     std::vector<double> latencies[256];
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     std::vector<std::thread> threads;
@@ -179,13 +188,13 @@ int submit(int clients, int seconds) {
         threads.emplace_back([&, t] {
             auto http = server.client();
             const auto joined = http->Post("/v1/players", json{{"name", "client " + std::to_string(t)}}.dump(), "application/json");
-            if (!joined || joined->status != 201) return void(++failed);
+            if (!joined || joined->status != 201) return failure("join", joined);
             const std::string token = json::parse(joined->body)["token"];
             const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
             while (Clock::now() < end) {
                 const auto seed = http->Post("/v1/seeds", auth, "", "application/json");
                 if (!seed || seed->status != 201) {
-                    ++failed;
+                    failure("seed", seed);
                     continue;
                 }
                 const std::string replay = std::regex_replace(session, std::regex("--seed [0-9]+"),
@@ -197,7 +206,7 @@ int submit(int clients, int seconds) {
                     ++accepted;
                     latencies[t % 256].push_back(ms(Clock::now() - start));
                 } else {
-                    ++failed;
+                    failure("session", r);
                 }
             }
         });
@@ -218,6 +227,7 @@ int submit(int clients, int seconds) {
     std::printf("submit: %ld sessions verified and answered 200 (%.1f a second), %ld failed; %ld stored: %s\n",
                 accepted.load(), static_cast<double>(accepted.load()) / seconds, failed.load(), stored,
                 stored == accepted.load() && failed.load() == 0 ? "nothing lost" : "MISMATCH");
+    for (const auto& [what, count] : why) std::printf("submit: failed %d times: %s\n", count, what.c_str());
     std::printf("submit: latency p50 %.0f ms, p99 %.0f ms\n", percentile(all, 0.5), percentile(all, 0.99));
     return stored == accepted.load() && failed.load() == 0 ? 0 : 1;
 }
