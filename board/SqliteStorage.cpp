@@ -134,10 +134,11 @@ private:
     int index_ = 0;
 };
 
-// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception or without commit().
+// BEGIN IMMEDIATE ... COMMIT (or a plain BEGIN for reads that must see one moment), rolled
+// back when left by an exception or without commit().
 class Transaction {
 public:
-    explicit Transaction(Connection& c) : c_(c) { Query(c_, "BEGIN IMMEDIATE").run(); }
+    explicit Transaction(Connection& c, bool write = true) : c_(c) { Query(c_, write ? "BEGIN IMMEDIATE" : "BEGIN").run(); }
     ~Transaction() {
         if (!done_) sqlite3_exec(c_.db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -356,17 +357,22 @@ std::optional<std::int64_t> SqliteStorage::rankOfTotal(std::int64_t total) {
 
 std::vector<Entry> SqliteStorage::board(std::int64_t offset, int limit) {
     Lease lease(*this);
-    Query q(*lease, "SELECT id, name, total FROM players WHERE total > 0 ORDER BY total DESC, seq ASC LIMIT ? OFFSET ?");
-    q.bind(limit).bind(offset);
+    Transaction read(*lease, false);
     std::vector<Entry> out;
-    RankMemo memo;
-    collect(*lease, q, out, memo);
+    {
+        Query q(*lease, "SELECT id, name, total FROM players WHERE total > 0 ORDER BY total DESC, seq ASC LIMIT ? OFFSET ?");
+        q.bind(limit).bind(offset);
+        RankMemo memo;
+        collect(*lease, q, out, memo);
+    }
+    read.commit();
     return out;
 }
 
 std::optional<Standing> SqliteStorage::standing(std::int64_t id, int around) {
     Lease lease(*this);
     Connection& c = *lease;
+    Transaction read(c, false);
     Standing out;
     std::int64_t seq = 0;
     {
@@ -409,6 +415,7 @@ std::optional<Standing> SqliteStorage::standing(std::int64_t id, int around) {
     out.neighbours.assign(above.rbegin(), above.rend());
     out.neighbours.push_back(Entry{*out.rank, out.player.id, out.player.name, total});
     out.neighbours.insert(out.neighbours.end(), below.begin(), below.end());
+    read.commit();
     return out;
 }
 

@@ -69,12 +69,21 @@ int verify(int runs) {
     ::chmod(dir.path().c_str(), 0755);  // the game runs as uid 65534 in a folder made in here
     board::Verifier verifier(std::string(PELAGOR_BINARY_DIR) + "/pelagor", dir.path(), board::VerifierLimits{});
     const std::string session = board::inspectReplay(tenMinuteSession(7)).playable;
-    std::vector<double> times;
+    // The same replay played by the game alone, in turn with the verified runs, says what
+    // the verification adds to the game's own time whatever the machine's load.
+    const std::string file = dir.path() + "/ten-minutes.replay";
+    board_test::writeFile(file, session);
+    const std::vector<std::string> bare = {std::string(PELAGOR_BINARY_DIR) + "/pelagor", "--replay", file, "--trace",
+                                           "/dev/null", "--activity-classpath", dir.path() + "/no-java"};
+    std::vector<double> times, gameTimes;
     board::Verdict last;
     for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
         last = verifier.run(session);
         times.push_back(ms(Clock::now() - start));
+        start = Clock::now();
+        if (board_test::runCommand(bare, dir.path() + "/bare.log") != 0) std::fprintf(stderr, "verify: the bare run failed\n");
+        gameTimes.push_back(ms(Clock::now() - start));
     }
     std::printf("verify: a 10-minute session (%zu bytes, 36,150 frames), %d runs, each in %s\n", session.size(), runs,
                 verifier.isolation().c_str());
@@ -83,6 +92,9 @@ int verify(int runs) {
     for (const board::Credit& c : last.hunts) std::printf(" level %d: %d", c.level, c.hunted);
     std::printf("\nverify: median %.1f ms, min %.1f ms, max %.1f ms (goal <= 200 ms)\n", percentile(times, 0.5),
                 *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
+    std::printf("verify: the game alone on the same replay, in turn: median %.1f ms, min %.1f ms; verified / alone %.2f\n",
+                percentile(gameTimes, 0.5), *std::min_element(gameTimes.begin(), gameTimes.end()),
+                percentile(times, 0.5) / percentile(gameTimes, 0.5));
     return last.outcome == board::Verdict::Outcome::Accepted ? 0 : 1;
 }
 
@@ -228,6 +240,7 @@ int submit(int clients, int seconds) {
                 accepted.load(), static_cast<double>(accepted.load()) / seconds, failed.load(), stored,
                 stored == accepted.load() && failed.load() == 0 ? "nothing lost" : "MISMATCH");
     for (const auto& [what, count] : why) std::printf("submit: failed %d times: %s\n", count, what.c_str());
+    if (failed.load() > 0) std::printf("submit: the board's log:\n%s", server.log().substr(0, 2000).c_str());
     std::printf("submit: latency p50 %.0f ms, p99 %.0f ms\n", percentile(all, 0.5), percentile(all, 0.99));
     return stored == accepted.load() && failed.load() == 0 ? 0 : 1;
 }

@@ -164,6 +164,7 @@ BoardProcess::BoardProcess(const std::string& folder, std::vector<std::string> a
     auto a = pointers(argv);
     auto e = pointers(env);
     const std::string log = folder + "/board.log";
+    log_ = log;
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(out[1], 1);
@@ -207,6 +208,8 @@ BoardProcess::~BoardProcess() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
+
+std::string BoardProcess::log() const { return readFile(log_); }
 
 std::unique_ptr<httplib::Client> BoardProcess::client() const {
     auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);

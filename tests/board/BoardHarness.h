@@ -54,13 +54,14 @@ public:
     ~BoardProcess();
     bool started() const { return port_ > 0; }
     const std::string& output() const { return output_; }
+    std::string log() const;  // what it wrote to its standard error so far
     int port() const { return port_; }
     std::unique_ptr<httplib::Client> client() const;
 
 private:
     pid_t pid_ = -1;
     int port_ = 0;
-    std::string output_;
+    std::string output_, log_;
 };
 
 }  // namespace board_test
