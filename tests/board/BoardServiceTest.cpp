@@ -3,6 +3,13 @@
 // by the game in window sessions (pelagor --record); each wins level 1 hunting 6 sharks with
 // the seed its name gives. Tests issue those seeds straight into the storage, as if the
 // board had drawn them, since the board's own draws are unpredictable.
+//
+// Should the game ever play differently, record them again (about 35 s each, on SDL's dummy
+// video driver, the built-in player acting through the window's input), e.g. for seed 7:
+//   printf 'wait 1.5\ntap 578 135\nwait 1\ntap 512 395\nwait 35\n' > /tmp/level1.script
+//   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build/dev/pelagor --autoplay --seed 7
+//     --store "$(mktemp -d)/p.db" --script /tmp/level1.script --record tests/board/data/level1-seed7.replay
+// (one command) and check that replaying it stores CCC_Score1.
 
 #include <unistd.h>
 
