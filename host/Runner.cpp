@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -32,6 +33,7 @@
 #include "host/AssetCheck.h"
 #include "host/Autoplay.h"
 #include "host/JavaHost.h"
+#include "host/OnlineBoard.h"
 #include "host/OutputCheck.h"
 #include "host/Paths.h"
 #include "host/Quote.h"
@@ -144,6 +146,9 @@ private:
     std::vector<engine::LogCapture::Line> lines_;
 };
 
+// At the end of a run the board client gets this long to send the session's replay.
+constexpr int kBoardEndWaitMillis = 3000;
+
 // ---- The run --------------------------------------------------------------------------------
 class Run {
 public:
@@ -170,6 +175,8 @@ private:
     int freeTouchId() const;
     void traceState();
     void screenshot(const std::string& file);
+    void chooseBoardSession(const std::string& storePath);
+    void queueBoardReplay();
 
     HostOptions options_;  // a replay takes the recording's window size and seed
     HostPlatform& platform_;
@@ -206,6 +213,12 @@ private:
     int heldId_ = -1;
     bool tilt_ = false;
     double tiltX_ = 0, tiltY_ = 0;
+
+    // The online board (OnlineBoard.h).
+    BoardSettings board_;
+    std::string boardDir_;
+    std::string boardReplay_;  // the session's file in the queue; empty: the session is not sent
+    bool boardClient_ = false;
 
     // Clock.
     std::uint64_t frame_ = 0;
@@ -280,6 +293,7 @@ int Run::start() {
         });
     }
 
+    chooseBoardSession(storePath);
     // A window session draws its seed, so its replay can name it.
     if (!options_.seed && recorder_) options_.seed = (static_cast<std::uint64_t>(arc4random()) << 32) | arc4random();
     if (options_.seed) engine::seedRandom(*options_.seed);
@@ -347,6 +361,13 @@ int Run::start() {
     if (headless_ && script_.hasScreenshot()) offscreen_ = offscreenRenderer();
 
     java_.wait();
+    if (board_.on) {
+        boardClient_ = startBoardClient(boardDir_, board_);
+        if (boardClient_ && !boardReplay_.empty()) {
+            holdBoardReplay(boardReplay_);
+            setSubmitScoreListener([this] { queueBoardReplay(); });
+        }
+    }
 
     if (setup_.makeApplication) {
         ownedApp_ = setup_.makeApplication();
@@ -377,6 +398,43 @@ int Run::start() {
 
     app->applicationDidFinishLaunching();
     return 0;
+}
+
+// Whether this session plays for the online board: the player's own sessions only (never a
+// replay, a chosen --seed or the autoplayer), on the seed the server issued for it.
+void Run::chooseBoardSession(const std::string& storePath) {
+    if (!options_.replayPath.empty() || !setup_.startJava || storePath.empty()) return;
+    board_ = platform_.boardSettings();
+    if (!board_.on) return;
+    boardDir_ = boardDirFor(storePath);
+    if (options_.seed) {
+        engine::logLine("board: --seed is given; this session is not sent to the online board");
+        return;
+    }
+    if (options_.autoplay) {
+        engine::logLine("board: the autoplayer plays this session; it is not sent to the online board");
+        return;
+    }
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::optional<std::uint64_t> seed = takeIssuedSeed(boardDir_, now);
+    if (!seed) {
+        engine::logLine("board: no seed from the server yet; this session is not sent (the next one can be)");
+        return;
+    }
+    options_.seed = *seed;
+    boardReplay_ = queuedReplayName(*seed, now);
+    // A headless session that opted in keeps its replay as a window session does.
+    if (!recorder_) recorder_ = std::make_unique<Recorder>(options_.windowHeight);
+}
+
+// At each "submitscore": the session so far replaces its file in the queue.
+void Run::queueBoardReplay() {
+    std::string error;
+    if (!queueReplay(boardDir_, boardReplay_, recorder_->snapshot(), error)) {
+        warn("board: the session's replay is not queued: " + error);
+        return;
+    }
+    engine::logLine("board: the session's replay is queued as %s", boardReplay_.c_str());
 }
 
 // What the run reads, or writes and reads back: an output must be none of these.
@@ -577,6 +635,14 @@ void Run::screenshot(const std::string& file) {
 // True when the trace lost lines: the run's record is incomplete, so it cannot count as a success.
 bool Run::finish() {
     java_.wait();  // a start that stopped early still lets the VM's thread finish
+    if (boardClient_) {
+        setSubmitScoreListener({});
+        const bool queued = !boardReplay_.empty() &&
+                            std::filesystem::exists(std::filesystem::path(boardDir_) / "queue" / boardReplay_);
+        if (queued) engine::logLine("board: sending the session's replay (at most %d s)", kBoardEndWaitMillis / 1000);
+        const int left = endBoardSession(queued ? kBoardEndWaitMillis : 0);
+        if (left > 0) engine::logLine("board: %d replay(s) wait in the queue for the next launch", left);
+    }
     bool recordLost = false;
     if (recorder_) {
         platform_.setReplaySource({});
