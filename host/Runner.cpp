@@ -637,10 +637,15 @@ bool Run::finish() {
     java_.wait();  // a start that stopped early still lets the VM's thread finish
     if (boardClient_) {
         setSubmitScoreListener({});
-        const bool queued = !boardReplay_.empty() &&
-                            std::filesystem::exists(std::filesystem::path(boardDir_) / "queue" / boardReplay_);
-        if (queued) engine::logLine("board: sending the session's replay (at most %d s)", kBoardEndWaitMillis / 1000);
-        const int left = endBoardSession(queued ? kBoardEndWaitMillis : 0);
+        // This session's replay and any an earlier one left: the client gets a moment to send them.
+        std::size_t queued = 0;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(std::filesystem::path(boardDir_) / "queue", ec), end; !ec && it != end;
+             it.increment(ec))
+            if (it->path().filename().string().front() != '.') ++queued;
+        if (queued > 0)
+            engine::logLine("board: sending %zu queued replay(s) (at most %d s)", queued, kBoardEndWaitMillis / 1000);
+        const int left = endBoardSession(queued > 0 ? kBoardEndWaitMillis : 0);
         if (left > 0) engine::logLine("board: %d replay(s) wait in the queue for the next launch", left);
     }
     bool recordLost = false;

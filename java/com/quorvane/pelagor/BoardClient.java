@@ -19,7 +19,9 @@ import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.Collections;
+import java.util.Comparator;
 import java.util.List;
+import java.util.Map;
 import java.util.Set;
 import java.util.concurrent.ConcurrentHashMap;
 
@@ -67,6 +69,9 @@ final class BoardClient implements Runnable {
     private final String name;
     private final Log log;
     private final Set<String> held = ConcurrentHashMap.newKeySet();
+    // Failed tries per queued replay this launch: a replay the server keeps failing on goes
+    // behind the others, so it cannot stop the queue.
+    private final Map<String, Integer> failures = new ConcurrentHashMap<>();
     private final Object signal = new Object();
     private boolean woken;  // guarded by signal
     private volatile boolean stopped;
@@ -144,7 +149,7 @@ final class BoardClient implements Runnable {
             int left = client.queued().size();
             if (left == 0 || System.nanoTime() >= deadline) return left;
             // A whole round since the wake that could not reach the server: no use waiting.
-            if (client.roundsDone > woken + 1 && client.lastRoundFailed) return left;
+            if (client.roundsDone > woken && client.lastRoundFailed) return left;
             try {
                 Thread.sleep(20);
             } catch (InterruptedException interrupted) {
@@ -294,7 +299,13 @@ final class BoardClient implements Runnable {
             return;
         }
         String file = replay.getFileName().toString();
-        Answer a = call("POST", "/v1/sessions", token[1], bytes, "text/plain; charset=utf-8");
+        Answer a;
+        try {
+            a = call("POST", "/v1/sessions", token[1], bytes, "text/plain; charset=utf-8");
+        } catch (IOException e) {
+            failures.merge(file, 1, Integer::sum);
+            throw e;
+        }
         if (a.status == 200) {
             Object body = a.json();
             Files.deleteIfExists(replay);
@@ -321,6 +332,7 @@ final class BoardClient implements Runnable {
             tokenRejected();
             return;
         }
+        failures.merge(file, 1, Integer::sum);
         a.failUnlessRetryable();
     }
 
@@ -362,7 +374,10 @@ final class BoardClient implements Runnable {
 
     // ---- Files ----------------------------------------------------------------------------------
 
-    /** The replays waiting, oldest name first, without the ones the session holds. */
+    /**
+     * The replays waiting, without the ones the session holds: those that failed least first,
+     * then by name (the oldest first).
+     */
     private List<Path> queued() {
         List<Path> files = new ArrayList<>();
         try (DirectoryStream<Path> entries = Files.newDirectoryStream(queue)) {
@@ -375,7 +390,8 @@ final class BoardClient implements Runnable {
         } catch (IOException noQueue) {
             return files;
         }
-        Collections.sort(files);
+        files.sort(Comparator.comparing((Path p) -> failures.getOrDefault(p.getFileName().toString(), 0))
+                             .thenComparing(Comparator.naturalOrder()));
         return files;
     }
 
