@@ -324,23 +324,25 @@ void Overlays::draw(sdl::SdlRenderer& r) {
         }
         const std::size_t shown = cells.size() - 1;
         const float rowH = lineH * 1.2f;
-        const bool sourceShown = !leaderboardSource_.empty();
-        const float rows = static_cast<float>(std::max<std::size_t>(shown, 1)) + 1 + (sourceShown ? 1.0f : 0.0f);
         float column[3] = {0, 0, 0};
         for (const auto& row : cells)
             for (std::size_t c = 0; c < 3; ++c) column[c] = std::max(column[c], r.measure(font_, body, row[c]).x);
         const float gap = 48 * s;
         const float maxWidth = static_cast<float>(r.frameWidth()) - 20;
         const float width = std::min(maxWidth, std::max(600 * s, 2 * margin + column[0] + column[1] + column[2] + 2 * gap));
-        const Panel p = layoutPanel(r, width, top + rows * rowH + bottom);
+        // Which board this is, over the rows, on as many lines as it takes.
+        const std::vector<std::string> source =
+            leaderboardSource_.empty() ? std::vector<std::string>{} : wrap(r, leaderboardSource_, body, width - 2 * margin);
+        const float rows = static_cast<float>(std::max<std::size_t>(shown, 1)) + 1;
+        const Panel p = layoutPanel(r, width, top + rows * rowH + static_cast<float>(source.size()) * lineH + bottom);
         drawPanel(r, p, "LEADERBOARD", true);
         float y = p.box.y + top;
-        if (sourceShown) {
-            const std::string line = fitted(r, leaderboardSource_, body, p.box.w - 2 * margin);
+        for (const std::string& line : source) {
             const SDL_FPoint m = r.measure(font_, body, line);
             r.drawTextAt(font_, body, line, kFaint, p.box.x + (p.box.w - m.x) / 2, y);
-            y += rowH;
+            y += lineH;
         }
+        if (!source.empty()) y += rowH - lineH;
         if (shown == 0) {
             const char* empty = online_ ? "Nobody is on this board yet." : "No scores yet: complete a level.";
             const std::string none = fitted(r, empty, body, p.box.w - 2 * margin);
