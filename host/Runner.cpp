@@ -146,7 +146,8 @@ private:
     std::vector<engine::LogCapture::Line> lines_;
 };
 
-// At the end of a run the board client gets this long to send the session's replay.
+// At the end of a run the board client gets this long to send the session's replay (and to
+// register the player and fetch the next seed); less when it cannot reach the server.
 constexpr int kBoardEndWaitMillis = 3000;
 
 // ---- The run --------------------------------------------------------------------------------
@@ -645,7 +646,8 @@ bool Run::finish() {
             if (it->path().filename().string().front() != '.') ++queued;
         if (queued > 0)
             engine::logLine("board: sending %zu queued replay(s) (at most %d s)", queued, kBoardEndWaitMillis / 1000);
-        const int left = endBoardSession(queued > 0 ? kBoardEndWaitMillis : 0);
+        // Also a first launch that ends at once gets registered and a seed for the next one.
+        const int left = endBoardSession(kBoardEndWaitMillis);
         if (left > 0) engine::logLine("board: %d replay(s) wait in the queue for the next launch", left);
     }
     bool recordLost = false;

@@ -79,7 +79,7 @@ final class BoardClient implements Runnable {
     private volatile boolean refreshWanted = true;
     private volatile String view;
     private String status = "not reached yet";
-    private boolean nameRefused;
+    private volatile boolean nameRefused;
     private volatile boolean lastRoundFailed;
     private long backoffMs = 0;
     private Thread thread;
@@ -134,8 +134,10 @@ final class BoardClient implements Runnable {
     }
 
     /**
-     * The session is over: its replays may go. Waits up to {@code millis} for the queue to be
-     * sent; returns how many replays are still waiting (-1 when the board is off).
+     * The session is over: its replays may go. Waits up to {@code millis} for the client to
+     * settle (the queue sent, the player registered, a seed kept for the next launch), less
+     * when a round cannot reach the server; returns how many replays are still waiting (-1
+     * when the board is off).
      */
     static int end(long millis) {
         BoardClient client = current();
@@ -147,7 +149,7 @@ final class BoardClient implements Runnable {
         for (;;) {
             // A replay being sent is still in the queue until the server has answered.
             int left = client.queued().size();
-            if (left == 0 || System.nanoTime() >= deadline) return left;
+            if ((left == 0 && client.settled()) || System.nanoTime() >= deadline) return left;
             // A whole round since the wake that could not reach the server: no use waiting.
             if (client.roundsDone > woken && client.lastRoundFailed) return left;
             try {
@@ -157,6 +159,12 @@ final class BoardClient implements Runnable {
                 return left;
             }
         }
+    }
+
+    /** Nothing to do but wait for the next session: registered (or refused) and holding a seed. */
+    private boolean settled() {
+        if (nameRefused || name == null || name.isEmpty()) return true;
+        return Files.exists(tokenFile) && Files.exists(seedFile);
     }
 
     /**
