@@ -108,6 +108,9 @@ final class BoardClient implements Runnable {
             log.line("the server address '" + printable(server) + "' is not http://HOST:PORT; the online board is off");
             return;
         }
+        if (server.startsWith("http://") && !isLoopback(server))
+            log.line("the server " + printable(server) + " is reached over plain http: the token travels unencrypted; "
+                     + "prefer https://");
         BoardClient client = new BoardClient(Paths.get(dir), server, name, log);
         client.held.addAll(stillHeld);
         client.thread = new Thread(client, "pelagor-board");
@@ -604,6 +607,15 @@ final class BoardClient implements Runnable {
 
     private synchronized void setStatus(String text) {
         status = text;
+    }
+
+    private static boolean isLoopback(String url) {
+        try {
+            String host = new URL(url).getHost();
+            return host.equals("localhost") || host.startsWith("127.") || host.equals("[::1]") || host.equals("::1");
+        } catch (java.net.MalformedURLException bad) {
+            return false;
+        }
     }
 
     private static boolean printableAscii(String text) {
