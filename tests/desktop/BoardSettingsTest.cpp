@@ -11,7 +11,9 @@
 #include "host/desktop/Overlays.h"
 #include "host/desktop/Settings.h"
 #include "host/desktop/SettingsPanel.h"
+#include "host/desktop/WindowPlatform.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -85,6 +87,18 @@ TEST(BoardSettings, BadValuesAreSkippedAndTheRestLoads) {
         EXPECT_EQ(loaded.boardServer, c.server) << c.line;
         EXPECT_EQ(loaded.boardName, c.name) << c.line;
     }
+}
+
+TEST(BoardSettings, TheWindowSessionTakesThemFromDesktopConfBeforeItOpens) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    test_support::ScopedEnv env{{"XDG_DATA_HOME", dir.path}};
+    host::WindowPlatform window;
+    EXPECT_FALSE(window.boardSettings().on) << "no file: off";
+    std::filesystem::create_directories(dir.path + "/pelagor");
+    scenario::writeFile(dir.path + "/pelagor/desktop.conf",
+                        "board = on\nboard-server = http://10.0.0.5:8470\nboard-name = Ahab\n");
+    EXPECT_EQ(window.boardSettings(), (host::BoardSettings{true, "http://10.0.0.5:8470", "Ahab"}));
 }
 
 TEST(BoardSettings, ThePanelTogglesTheBoardAndTakesTypedTextOnlyWhenValid) {
