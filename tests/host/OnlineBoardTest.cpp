@@ -369,18 +369,31 @@ TEST_F(OnlineBoard, TheGameGoesOnWhileTheServerStalls) {
     FakeBoard board;
     board.stall();
     pointAt(board.url());
-    const auto started = Clock::now();
-    const scenario::Run run = game_.run(scenario::readFile(kFixture) + "wait 10\nstate\n");
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    ASSERT_EQ(run.exitStatus, 0) << run.describe();
-    EXPECT_FALSE(board.requests().empty()) << "the client was waiting on the server all along";
-    const scenario::Event* state = run.last("state");
-    ASSERT_NE(state, nullptr) << run.describe();
-    EXPECT_EQ((*state)["screen"].str(), "RingAlert");
-    EXPECT_TRUE(run.logged("board: 1 replay(s) wait in the queue for the next launch")) << run.describe();
-    // The run does not wait for the stalled server (a connection is given 20 s before it is dropped).
-    EXPECT_LT(seconds, 60) << "the run waited on the server";
-    EXPECT_EQ(filesIn(queue()).size(), 1u);
+    // The won level, then hours of game time with a state line a minute (the trace is flushed
+    // at every line).
+    std::string text = scenario::readFile(kFixture);
+    for (int minute = 0; minute < 600; ++minute) text += "wait 60\nstate\n";
+    const std::string script = game_.directory() + "/stall.script", trace = game_.directory() + "/stall.trace";
+    scenario::writeFile(script, text);
+    const Child child = spawn({scenario::pelagorBinary(), "--headless", "--script", script, "--trace", trace, "--store",
+                               game_.storePath()},
+                              game_.environment(), game_.directory() + "/stall.out");
+    ASSERT_GT(child.pid, 0);
+    auto lastFrame = [&] {
+        const std::vector<scenario::Event> events = scenario::parseTrace(scenario::readFile(trace));
+        return events.empty() ? std::int64_t{0} : events.back().f;
+    };
+    // Once the client waits on the server, the game's frames still go on: a minute of game
+    // time and more.
+    const bool asked = board.waitForRequest("", 120);
+    const std::int64_t then = lastFrame();
+    const bool wentOn = waitFor([&] { return lastFrame() >= then + 3600; }, 120);
+    ::kill(child.pid, SIGKILL);
+    waitChild(child, 60);
+    ASSERT_TRUE(asked) << scenario::readFile(game_.directory() + "/stall.out");
+    EXPECT_TRUE(wentOn) << "frames stopped at " << lastFrame() << " while the server stalled";
+    EXPECT_EQ(board.requests("/v1/sessions").size(), 0u);
+    EXPECT_EQ(filesIn(queue()).size(), 1u) << "the won session's replay waits in the queue";
 }
 
 TEST_F(OnlineBoard, SessionsThatAreNotThePlayersOwnAreNotSent) {
