@@ -326,8 +326,9 @@ final class BoardClient implements Runnable {
                 credited.append("level ").append(BoardJson.number(level, "level", 0)).append(": ")
                         .append(BoardJson.number(level, "hunted", 0));
             }
+            long rank = BoardJson.number(body, "rank", 0);  // null while the total is 0
             log.line("sent " + file + ": " + (credited.length() == 0 ? "no best raised" : credited) + "; total "
-                     + BoardJson.number(body, "total", 0) + ", rank " + BoardJson.number(body, "rank", 0));
+                     + BoardJson.number(body, "total", 0) + (rank > 0 ? ", rank " + rank : ", not on the board yet"));
             refreshWanted = true;
             return;
         }
@@ -373,7 +374,8 @@ final class BoardClient implements Runnable {
             if (shown++ == 10) break;
             row(out, "entry", entry);
         }
-        if (me != null) row(out, "me", me);
+        // The player's rank is null while their total is 0: not on the board yet.
+        if (me != null && BoardJson.number(me, "rank", 0) > 0) row(out, "me", me);
         return out.toString();
     }
 
