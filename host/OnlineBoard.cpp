@@ -75,7 +75,7 @@ std::string boardDirFor(const std::string& storePath) {
     return (store.parent_path() / (store.stem().string() + "-board")).string();
 }
 
-std::optional<std::uint64_t> takeIssuedSeed(const std::string& boardDir, std::int64_t nowUnixSeconds) {
+std::optional<std::uint64_t> readIssuedSeed(const std::string& boardDir, std::int64_t nowUnixSeconds) {
     const std::string path = (fs::path(boardDir) / "seed").string();
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -83,21 +83,25 @@ std::optional<std::uint64_t> takeIssuedSeed(const std::string& boardDir, std::in
     std::getline(in, seedLine);
     std::getline(in, expiresLine);
     in.close();
-    // Used or not, a seed goes with this launch: the server takes each one once.
-    std::error_code ignored;
-    fs::remove(path, ignored);
     std::uint64_t seed = 0;
     if (!parseNumber(std::string_view(seedLine), seed)) {
         engine::logLine("board: %s holds no seed (%s); this session is not sent", printable(path).c_str(),
                         host::quoted(seedLine).c_str());
+        discardIssuedSeed(boardDir);  // the client fetches a good one
         return std::nullopt;
     }
     std::int64_t expires = 0;
     if (parseNumber(std::string_view(expiresLine), expires) && expires > 0 && expires <= nowUnixSeconds) {
         engine::logLine("board: the issued seed expired; this session is not sent");
+        discardIssuedSeed(boardDir);
         return std::nullopt;
     }
     return seed;
+}
+
+void discardIssuedSeed(const std::string& boardDir) {
+    std::error_code ignored;
+    fs::remove(fs::path(boardDir) / "seed", ignored);
 }
 
 std::string queuedReplayName(std::uint64_t seed, std::int64_t startUnixSeconds) {

@@ -41,9 +41,11 @@ struct BoardSettings {
 // "<folder>/<store name without extension>-board".
 std::string boardDirFor(const std::string& storePath);
 
-// The seed the server issued, taken: the file is removed whatever it holds. nullopt when there
-// is none, or it is not a seed or has expired at `nowUnixSeconds` (both logged).
-std::optional<std::uint64_t> takeIssuedSeed(const std::string& boardDir, std::int64_t nowUnixSeconds);
+// The seed the server issued. nullopt when there is none, or it is not a seed or has expired at
+// `nowUnixSeconds` (both logged, and that file removed). A usable seed stays in its file
+// until discardIssuedSeed: the launch takes it only once it is sure to run (it holds the store).
+std::optional<std::uint64_t> readIssuedSeed(const std::string& boardDir, std::int64_t nowUnixSeconds);
+void discardIssuedSeed(const std::string& boardDir);
 
 // The queue file's name for a session with `seed` that started at `startUnixSeconds`:
 // "YYYYMMDD-HHMMSS-SEED.replay" (UTC), unique because an issued seed is used once.

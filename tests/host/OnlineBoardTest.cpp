@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "host/OnlineBoard.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/Scenario.h"
 
 extern char** environ;
@@ -266,7 +267,7 @@ protected:
 
 // ---- The files ---------------------------------------------------------------------------------
 
-TEST_F(OnlineBoard, TheIssuedSeedIsTakenOnceAndOnlyWhileItHolds) {
+TEST_F(OnlineBoard, TheIssuedSeedIsReadOnlyWhileItHolds) {
     struct Case {
         const char* text;
         std::optional<std::uint64_t> seed;
@@ -284,13 +285,15 @@ TEST_F(OnlineBoard, TheIssuedSeedIsTakenOnceAndOnlyWhileItHolds) {
     for (const Case& c : cases) {
         fs::create_directories(dir_);
         if (c.text) scenario::writeFile(dir_ + "/seed", c.text);
-        EXPECT_EQ(host::takeIssuedSeed(dir_, unixNow()), c.seed) << c.why;
-        EXPECT_FALSE(fs::exists(dir_ + "/seed")) << c.why;
+        EXPECT_EQ(host::readIssuedSeed(dir_, unixNow()), c.seed) << c.why;
+        EXPECT_EQ(fs::exists(dir_ + "/seed"), c.seed.has_value()) << c.why << ": a bad seed goes, a good one waits";
+        host::discardIssuedSeed(dir_);
     }
     scenario::writeFile(dir_ + "/seed", "9\n" + later + "\n");
-    EXPECT_EQ(host::takeIssuedSeed(dir_, unixNow()), 9u);
+    EXPECT_EQ(host::readIssuedSeed(dir_, unixNow()), 9u);
     scenario::writeFile(dir_ + "/seed", "9\n" + earlier + "\n");
-    EXPECT_EQ(host::takeIssuedSeed(dir_, unixNow()), std::nullopt) << "expired";
+    EXPECT_EQ(host::readIssuedSeed(dir_, unixNow()), std::nullopt) << "expired";
+    EXPECT_FALSE(fs::exists(dir_ + "/seed"));
     EXPECT_EQ(host::boardDirFor("/x/run.db"), "/x/run-board");
 }
 
@@ -428,6 +431,21 @@ TEST_F(OnlineBoard, SessionsThatAreNotThePlayersOwnAreNotSent) {
     EXPECT_TRUE(fs::exists(dir_ + "/seed"));
 }
 
+TEST_F(OnlineBoard, ALaunchThatCannotRunKeepsTheSeedForOneThatCan) {
+    // Another game holds the progress (this test, as that game would): this launch ends at once
+    // and must not use up the seed.
+    std::string error;
+    const std::unique_ptr<platform::SqliteStore> holder = platform::SqliteStore::open(game_.storePath(), error);
+    ASSERT_TRUE(holder) << error;
+    issueSeed(5);
+    FakeBoard board;
+    pointAt(board.url());
+    const scenario::Run second = game_.run(scenario::readFile(kFixture));
+    EXPECT_EQ(second.exitStatus, 1) << second.describe();
+    EXPECT_EQ(scenario::readFile(dir_ + "/seed").rfind("5\n", 0), 0u) << "the seed waits for the next launch";
+    EXPECT_TRUE(board.requests().empty());
+}
+
 // ---- The client on its own ------------------------------------------------------------------
 
 TEST_F(OnlineBoard, RefusedReplaysAreMovedAsideWithTheirReasonAndTheRestWait) {
@@ -449,6 +467,8 @@ TEST_F(OnlineBoard, RefusedReplaysAreMovedAsideWithTheirReasonAndTheRestWait) {
         {"e.replay", 200, R"({"credited": [], "total": 0, "rank": 0})", nullptr},
     };
     for (const Case& c : cases) scenario::writeFile((queue() / c.file).string(), std::string("# replay ") + c.file + "\n");
+    // What a killed write leaves is not a replay to send.
+    scenario::writeFile((queue() / "half.replay.Ab12Cd").string(), "# half");
     FakeBoard board;
     board.onSession([&](const httplib::Request& req, httplib::Response& res, int) {
         for (const Case& c : cases)
@@ -471,6 +491,8 @@ TEST_F(OnlineBoard, RefusedReplaysAreMovedAsideWithTheirReasonAndTheRestWait) {
     EXPECT_TRUE(fs::exists(queue() / "d.replay")) << "a server error keeps the replay";
     EXPECT_FALSE(fs::exists(queue() / "e.replay")) << "an accepted replay is removed";
     EXPECT_NE(printed.find("left 1"), std::string::npos) << printed;
+    for (const FakeBoard::Request& sent : board.requests("/v1/sessions")) EXPECT_NE(sent.body, "# half");
+    EXPECT_TRUE(fs::exists(queue() / "half.replay.Ab12Cd"));
     EXPECT_EQ(printed.find(kToken), std::string::npos);
 }
 

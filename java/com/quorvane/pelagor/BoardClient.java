@@ -396,8 +396,10 @@ final class BoardClient implements Runnable {
         try (DirectoryStream<Path> entries = Files.newDirectoryStream(queue)) {
             for (Path entry : entries) {
                 String file = entry.getFileName().toString();
-                // Temporaries of a write in progress (or of one a kill cut short) start with a dot.
-                if (file.startsWith(".") || held.contains(file) || !Files.isRegularFile(entry)) continue;
+                // Only whole replays: not the temporaries of a write in progress, or of one a kill
+                // cut short ("NAME.replay.XXXXXX", ".NAME...tmp").
+                if (!file.endsWith(".replay") || file.startsWith(".") || held.contains(file) || !Files.isRegularFile(entry))
+                    continue;
                 files.add(entry);
             }
         } catch (IOException noQueue) {

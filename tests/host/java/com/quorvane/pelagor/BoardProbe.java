@@ -42,7 +42,7 @@ public final class BoardProbe {
     private static long waiting(Path queue) throws IOException {
         if (!Files.isDirectory(queue)) return -1;
         try (Stream<Path> files = Files.list(queue)) {
-            return files.filter(p -> !p.getFileName().toString().startsWith(".")).count();
+            return files.filter(p -> p.getFileName().toString().endsWith(".replay")).count();
         }
     }
 }
