@@ -8,7 +8,6 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libsqlite3-dev sqlite3 zlib1g-dev
-  libcpp-httplib-dev
   default-jdk-headless
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   librsvg2-bin imagemagick lame sox libsox-fmt-mp3 espeak-ng python3-pil
