@@ -44,6 +44,7 @@
 #include "host/Recorder.h"
 #include "host/Replay.h"
 #include "host/Script.h"
+#include "host/SeaMirror.h"
 #include "host/StopSignals.h"
 #include "host/TraceFile.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -84,13 +85,14 @@ private:
 };
 
 // One per process: the engine keeps an installed renderer for good, so a later run in the same
-// process (tests) finds and reuses it.
+// process (tests) finds and reuses it. The sea is mirrored past its edge as in the window, so a
+// screenshot shows what a player saw.
 std::shared_ptr<GatedRenderer>& offscreenRenderer() {
     static std::shared_ptr<GatedRenderer> renderer;
     if (!renderer && !engine::hasRenderBackend()) {
         std::shared_ptr<engine::RenderBackend> inner(sdl::createOffscreenRenderer());
         if (inner) {
-            renderer = std::make_shared<GatedRenderer>(std::move(inner));
+            renderer = std::make_shared<GatedRenderer>(std::make_shared<SeaMirrorRenderer>(std::move(inner)));
             engine::PlatformBackends backends;
             backends.renderer = renderer;
             engine::installPlatform(backends);
@@ -355,8 +357,11 @@ int Run::start() {
     // the VM start, and the game (its own entry point) gets the rest of the pack's pictures
     // decoded behind them; the texture cache takes each when a screen asks for it.
     // Two workers for the rest keep most of the machine for the VM and the first screen.
+    // Headless, where only a screenshot's frame is drawn, nothing is decoded ahead: pictures
+    // are sized from their headers and decoded when drawn (TextureCache.h).
     const std::shared_ptr<engine::ImageDecoder> decoder = sdl::createImageDecoder();
     engine::TextureCache* textures = engine::Director::getInstance()->textureCache();
+    textures->setPixelsOnDemand(headless_);
     textures->prefetch(setup_.firstScreenPictures ? *setup_.firstScreenPictures : PelagorFirstScreenPictures(), decoder);
     if (!setup_.makeApplication) textures->prefetch(packPictures(engine::resourceRoot()), decoder, 2);
 

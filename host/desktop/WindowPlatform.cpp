@@ -27,7 +27,7 @@
 #include "host/JavaHost.h"
 #include "host/Paths.h"
 #include "host/SafeFile.h"
-#include "host/desktop/SeaMirror.h"
+#include "host/SeaMirror.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
