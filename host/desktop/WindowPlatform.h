@@ -12,7 +12,7 @@
 // The backends: images, text, the renderer on the window, SDL_mixer sound (silent without a
 // device; the volumes of the settings scale it), and the overlays over each frame
 // (host/desktop/Overlays.h). The Java calls "showLeaderboards" and "PR_POLICY" open the
-// leaderboard and the privacy policy (in the desktop's browser through xdg-open, or as text
+// leaderboard (the online board when it is on, OnlineBoard.h) and the privacy policy (in the desktop's browser through xdg-open, or as text
 // when there is none).
 //
 // Frames: vsync where the display honours it, otherwise a sleep to the director's animation
@@ -65,7 +65,11 @@ public:
     void endFrame() override;
     bool isHeadless() const override { return false; }
     void close() override;
+    void saveBeforeExit() override;  // desktop.conf with the window's size and place
+    void showStartError(const std::string& title, const std::string& text) override;
     void setReplaySource(ReplaySource source) override { replaySource_ = std::move(source); }
+    // From desktop.conf (board, board-server, board-name).
+    BoardSettings boardSettings() const override;
 
     // One event, as pumpEvents hands it on: window keys, then the overlays, then game input.
     // False when it asks the window to close.
@@ -74,7 +78,7 @@ public:
     void onJavaCall(const std::string& method, const std::vector<std::string>& args);
 
     // A short note over the game for a moment (Toasts.h); nothing before open().
-    void showToast(std::string text);
+    void showToast(std::string text) override;
 
     void toggleFullscreen();
     bool isFullscreen() const { return fullscreen_; }
@@ -136,6 +140,7 @@ private:
     void coverDisplay();
     void rememberWindowed();
     void openPolicy();
+    void showLeaderboard();
     void showPolicyText();
     void reapBrowser();
 
@@ -158,6 +163,7 @@ private:
     DesktopSettings settings_;
     bool quit_ = false;
     std::string settingsPath_, screenshotDir_, replayDir_;
+    std::string boardDir_;  // the online board's folder (OnlineBoard.h); empty: none
     ReplaySource replaySource_;
 
     // Pacing.
