@@ -12,8 +12,6 @@
 namespace host {
 namespace {
 
-// Large enough for any desktop; small enough that an offscreen frame fits in memory.
-constexpr int kMaxWindowSide = 16384;
 
 bool parsePositive(std::string_view text, int& out) {
     if (text.empty() || text.front() < '0' || text.front() > '9') return false;
@@ -69,7 +67,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
 
         // Options with a value.
         const char* expected = nullptr;
-        if (name == "--window") expected = "a window size WIDTHxHEIGHT in pixels, each 1 to 16384 (e.g. 1280x720)";
+        if (name == "--window") expected = "a window size WIDTHxHEIGHT in pixels, each 1 to 8192 (e.g. 1280x720)";
         else if (name == "--seed") expected = "an unsigned 64-bit decimal integer (e.g. 42)";
         else if (name == "--script") expected = "a script file, or - for standard input";
         else if (name == "--trace") expected = "a trace file, or - for standard output";
@@ -77,6 +75,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
         else if (name == "--activity-classpath") expected = "a class path (a jar or a folder)";
         else if (name == "--record") expected = "a file for the session's replay";
         else if (name == "--replay") expected = "a recording (a file --record or F9 wrote)";
+        else if (name == "--shots") expected = "a folder for a replay's screenshots that does not exist yet";
         if (!expected) {
             if (arg.rfind("-", 0) == 0) error = "unknown option " + quoted(name) + "; expected one of the options of --help";
             else error = "unexpected argument " + quoted(arg) + "; expected an option (see --help)";
@@ -110,6 +109,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
             else if (name == "--store") options.storePath = value;
             else if (name == "--record") options.recordPath = value;
             else if (name == "--replay") options.replayPath = value;
+            else if (name == "--shots") options.shotsDir = value;
             else options.activityClasspath = value;
         }
         given.push_back(name);
@@ -117,6 +117,10 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
     auto was = [&](const char* option) { return std::find(given.begin(), given.end(), option) != given.end(); };
     if (!options.recordPath.empty() && (options.headless || !options.replayPath.empty())) {
         error = "--record: expected window mode (a headless run is replayed from its own script)";
+        return false;
+    }
+    if (!options.shotsDir.empty() && options.replayPath.empty()) {
+        error = "--shots: expected --replay as well (a script's screenshot lines name their own files)";
         return false;
     }
     if (!options.replayPath.empty()) {
