@@ -348,7 +348,9 @@ int Run::start() {
 
     std::shared_ptr<engine::Store> store = openStore(storePath, error);
     if (!store) {
-        warn("host: cannot open the store " + quotedPath(storePath) + ": " + error + "; progress is kept in memory only");
+        // The store's own text can hold the name again, or SQLite's words: shown printable.
+        warn("host: cannot open the store " + quotedPath(storePath) + ": " + printableReason(error) +
+             "; progress is kept in memory only");
         store = std::make_shared<engine::MemoryStore>();
     }
     // The progress the script starts from, before the game sees the store and untraced: the
@@ -420,10 +422,12 @@ std::vector<RunFile> Run::runInputs(const std::string& storePath, const std::str
         inputs.push_back({"the saved screenshots", data + "/screenshots", true});
     }
     if (!storePath.empty()) {
-        inputs.push_back({"--store", storePath});
+        const bool players = options_.storePath.empty();
+        inputs.push_back({players ? "the player's store" : "--store", storePath});
         // SQLite's companions hold committed writes that are not in the main file yet.
         for (const char* suffix : {"-wal", "-shm", "-journal"})
-            inputs.push_back({"the store's " + std::string(suffix + 1) + " file", storePath + suffix});
+            inputs.push_back({(players ? "the player's store's " : "the store's ") + std::string(suffix + 1) + " file",
+                              storePath + suffix});
         inputs.push_back({"the local leaderboard", leaderboardPathFor(storePath)});
     }
     if (haveScript_ && options_.scriptPath != "-")
@@ -461,13 +465,11 @@ std::string Run::checkShots() const {
                        quotedPath(plan_.screenshots[i].second) + " is the same file as screenshot on line " +
                        std::to_string(plan_.screenshots[j].first) + "; nothing was opened or written";
     if (options_.shotsDir.empty()) return {};
-    const RunFile shots{"--shots", options_.shotsDir};
-    if (std::string clash = findOutputClash(inputs_, {shots}); !clash.empty()) return clash;
     struct stat info {};
     if (::lstat(options_.shotsDir.c_str(), &info) == 0)
         return "--shots " + quotedPath(options_.shotsDir) +
                " is already there; expected a folder that does not exist yet; nothing was opened or written";
-    return {};
+    return findOutputClash(inputs_, {{"--shots", options_.shotsDir}});
 }
 
 // The folder a replay's screenshots go to: --shots, else pelagor-shots-<date and time> in the
@@ -694,9 +696,17 @@ void Run::screenshot(const ScriptCommand& cmd) {
         error = "the picture could not be written: " + quoted(why, kQuotedPathChars);
         return false;
     };
-    const bool written =
-        writeFileInPlace(file, !replay, write, [&](int fd) { return checkOpenedOutput(fd, output, inputs_); }, result);
+    bool cutShort = false;
+    const auto check = [&](int fd) {
+        if (std::string whole = checkWholePng(fd, file); !whole.empty()) {
+            cutShort = true;
+            return whole;
+        }
+        return checkOpenedOutput(fd, output, inputs_);
+    };
+    const bool written = writeFileInPlace(file, !replay, write, check, result);
     if (written) return;
+    if (cutShort) result.refused = false;  // a write that failed, not a refusal
     if (result.refused) return stop(result.error.rfind(output.what, 0) == 0 ? result.error : output.what + " " + result.error);
     warn("host: screenshot " + quotedPath(file) + ": " + result.error);
 }

@@ -94,6 +94,18 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
     return true;
 }
 
+std::string checkWholePng(int fd, const std::string& path) {
+    static constexpr unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    struct stat info {};
+    unsigned char tail[sizeof kEnd] = {};
+    if (::fstat(fd, &info) != 0 || info.st_size < 8 + static_cast<off_t>(sizeof kEnd) ||
+        ::pread(fd, tail, sizeof tail, info.st_size - static_cast<off_t>(sizeof tail)) != static_cast<ssize_t>(sizeof tail) ||
+        std::memcmp(tail, kEnd, sizeof kEnd) != 0)
+        return "cannot write " + quotedPath(path) + ": the picture was cut short (" + std::to_string(info.st_size) +
+               " bytes written; is the disk full?)";
+    return {};
+}
+
 int openOutputFile(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;

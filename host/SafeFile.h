@@ -29,6 +29,10 @@ int openOutputFile(const std::string& path, std::string& error);
 // synced and renamed to `path`, replacing what is there only when `replace` is set. False
 // with the reason in `error` (and `refused` set when `check` or a file already at `path`
 // refused it); nothing is left behind but `path` itself.
+// Empty when the file open as `fd` ends as a whole PNG does (its IEND chunk); else why not. A
+// picture writer that loses the end of its file to a full disk does not always say so.
+std::string checkWholePng(int fd, const std::string& path);
+
 struct PlacedWrite {
     std::string error;
     bool refused = false;

@@ -19,8 +19,9 @@
 namespace host {
 namespace {
 
-std::vector<std::string_view> splitWords(std::string_view line) {
-    std::vector<std::string_view> words;
+// Into `words`, which keeps its room from line to line.
+void splitWords(std::string_view line, std::vector<std::string_view>& words) {
+    words.clear();
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -28,7 +29,6 @@ std::vector<std::string_view> splitWords(std::string_view line) {
         while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
         if (i > start) words.push_back(line.substr(start, i - start));
     }
-    return words;
 }
 
 // A plain decimal: optional '-', digits, optional fraction, optional exponent. No "inf",
@@ -70,7 +70,8 @@ ScriptParser::Result ScriptParser::parseLine(std::string_view line, ScriptComman
     ++lineNo_;
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::vector<std::string_view> words = splitWords(line);
+    splitWords(line, words_);
+    const std::vector<std::string_view>& words = words_;
     if (words.empty()) return Result::Nothing;
 
     auto fail = [&](const std::string& expected, const std::string& gotText) {
@@ -419,10 +420,9 @@ bool ScriptReader::unchanged() const {
 
 bool ScriptReader::next(ScriptCommand& out, std::string& error) {
     error.clear();
-    std::string line;
     for (;;) {
-        if (!readLine(line, error)) return false;
-        switch (parser_.parseLine(line, out, error)) {
+        if (!readLine(line_, error)) return false;
+        switch (parser_.parseLine(line_, out, error)) {
             case ScriptParser::Result::Command: return true;
             case ScriptParser::Result::Error: return false;
             case ScriptParser::Result::Nothing: break;

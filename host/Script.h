@@ -98,6 +98,7 @@ private:
     int lineNo_ = 0;
     std::uint64_t commands_ = 0, screenshots_ = 0;
     double gameSeconds_ = 0;
+    std::vector<std::string_view> words_;  // of the line being read
 };
 
 // A whole script in memory (tests, the fuzz target, recordings read back).
@@ -154,6 +155,7 @@ private:
     bool inMemory_ = false;     // standard input or a pipe: its whole text in text_
     std::string text_;
     std::size_t textPos_ = 0;
+    std::string line_;  // the line being read; its room is kept
     std::vector<char> buffer_;
     std::size_t bufferPos_ = 0, bufferEnd_ = 0;
     bool atEnd_ = false;
