@@ -410,6 +410,48 @@ TEST(HostileFiles, EveryAttackIsRefusedWithStatusTwoOneLineAndNothingChanged) {
     }
 }
 
+// A replay writes what it is asked for and nothing else: its trace, and its screenshots only
+// in the folder made for them (--shots, else a new dated one in the working folder, named).
+TEST(HostileFiles, AReplayWritesItsTraceAndItsShotsOnlyWhereItIsTold) {
+    const Scratch scratch(std::nullopt);
+    auto run = [&](const std::string& text, std::vector<std::string> more) {
+        writeFile(scratch.dir + "/r.replay", text);
+        Child child;
+        child.argv = {scenario::pelagorBinary(), "--replay", scratch.dir + "/r.replay", "--activity-classpath",
+                      scratch.dir + "/game.jar"};
+        child.argv.insert(child.argv.end(), more.begin(), more.end());
+        child.env = scratch.environment();
+        child.cwd = scratch.dir;
+        return runChild(child);
+    };
+    std::map<std::string, std::string> before = scratch.snapshot();
+    const Ended plain = run(replayWith("state\n"), {"--trace", scratch.dir + "/t.json"});
+    ASSERT_EQ(plain.status, 0) << plain.stderrText;
+    EXPECT_EQ(plain.stderrText, "");
+    std::map<std::string, std::string> after = scratch.snapshot();
+    EXPECT_EQ(after.erase("/t.json"), 1u);
+    after.erase("/r.replay");
+    before.erase("/r.replay");
+    EXPECT_TRUE(after == before) << "a replay without screenshots writes nothing but its trace";
+
+    const Ended dated = run(replayWith("screenshot menu shot.png\n"), {});
+    ASSERT_EQ(dated.status, 0) << dated.stderrText;
+    const std::string said = "pelagor: --replay: the screenshots go to 'pelagor-shots-";
+    ASSERT_EQ(dated.stderrText.rfind(said, 0), 0u) << dated.stderrText;
+    const std::size_t open = dated.stderrText.find('\''), close = dated.stderrText.rfind('\'');
+    const std::string folder = dated.stderrText.substr(open + 1, close - open - 1);
+    EXPECT_TRUE(fs::is_regular_file(scratch.dir + "/" + folder + "/menu shot.png")) << folder;
+
+    const Ended named = run(replayWith("screenshot a.png\n"), {"--shots", scratch.dir + "/shots"});
+    ASSERT_EQ(named.status, 0) << named.stderrText;
+    EXPECT_TRUE(fs::is_regular_file(scratch.dir + "/shots/a.png"));
+    const std::string png = readFile(scratch.dir + "/shots/a.png");
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    std::size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(scratch.dir + "/shots")) entries += entry.exists();
+    EXPECT_EQ(entries, 1u) << "nothing but the shot";
+}
+
 // A replay is read as it runs: 5 M lines are refused at once without being read, and a long
 // one within the limits plays in the memory of a short one.
 TEST(HostileFiles, LongReplaysAreRefusedOrPlayedInFlatMemory) {
