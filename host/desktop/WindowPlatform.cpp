@@ -260,21 +260,30 @@ void WindowPlatform::setWindowIcon() {
     }
 }
 
+void WindowPlatform::saveBeforeExit() {
+    if (!sdlStarted_ || !window_) return;
+    rememberWindowed();
+    settings_.fullscreen = fullscreen_;
+    if (windowedKnown_) {
+        settings_.windowWidth = windowedW_;
+        settings_.windowHeight = windowedH_;
+        settings_.windowX = windowedX_;
+        settings_.windowY = windowedY_;
+        settings_.frameWidth = designW_;
+        settings_.frameHeight = designH_;
+    }
+    saveSettings();
+}
+
+// Before any window exists: SDL's own box, which needs no window of ours.
+void WindowPlatform::showStartError(const std::string& title, const std::string& text) {
+    if (!sdlStarted_) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+}
+
 void WindowPlatform::close() {
     if (!sdlStarted_) return;
-    if (window_) {
-        rememberWindowed();
-        settings_.fullscreen = fullscreen_;
-        if (windowedKnown_) {
-            settings_.windowWidth = windowedW_;
-            settings_.windowHeight = windowedH_;
-            settings_.windowX = windowedX_;
-            settings_.windowY = windowedY_;
-            settings_.frameWidth = designW_;
-            settings_.frameHeight = designH_;
-        }
-        saveSettings();
-    }
+    saveBeforeExit();
     setJavaCallHandler({});
     input_.reset();
     if (renderer_) renderer_->shutdown();

@@ -65,6 +65,8 @@ public:
     void endFrame() override;
     bool isHeadless() const override { return false; }
     void close() override;
+    void saveBeforeExit() override;  // desktop.conf with the window's size and place
+    void showStartError(const std::string& title, const std::string& text) override;
     void setReplaySource(ReplaySource source) override { replaySource_ = std::move(source); }
 
     // One event, as pumpEvents hands it on: window keys, then the overlays, then game input.
@@ -74,7 +76,7 @@ public:
     void onJavaCall(const std::string& method, const std::vector<std::string>& args);
 
     // A short note over the game for a moment (Toasts.h); nothing before open().
-    void showToast(std::string text);
+    void showToast(std::string text) override;
 
     void toggleFullscreen();
     bool isFullscreen() const { return fullscreen_; }
