@@ -2,7 +2,9 @@
 // What the desktop window draws over the game, in frame pixels, after the game's own frame:
 //   - the message box (engine::topMessageBox(): title, text, OK). A click, Enter, Space, Esc
 //     or pad A/B dismisses it (engine::dismissMessageBox()); the game goes on behind it.
-//   - the leaderboard: the local totals that "submitscore" keeps (host::localLeaderboard()).
+//   - the leaderboard: the local totals that "submitscore" keeps (host::localLeaderboard()),
+//     or the online board's top ten and the player's own row (host/OnlineBoard.h), under a
+//     line that says which board it is.
 //   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
 //     the arrow keys or the d-pad).
 //   - the help: the controls, toggled with F1.
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "host/JavaHost.h"
+#include "host/OnlineBoard.h"
 #include "host/desktop/SettingsPanel.h"
 #include "host/desktop/Toasts.h"
 
@@ -51,7 +54,12 @@ public:
     Kind front() const;
     bool isShowing(Kind kind) const;
 
-    void showLeaderboard(std::vector<LeaderboardEntry> entries);
+    // `sourceLine`: which board this is (leaderboardSourceLine, OnlineBoard.h); empty: no line.
+    void showLeaderboard(std::vector<LeaderboardEntry> entries, std::string sourceLine = {});
+    void showOnlineLeaderboard(OnlineBoard board, std::string sourceLine);
+    // The leaderboard's line as last shown, and whether it shows the online board.
+    const std::string& leaderboardSource() const { return leaderboardSource_; }
+    bool showsOnlineBoard() const { return online_.has_value(); }
     void showPage(std::string title, std::vector<std::string> paragraphs);
     // The help's rows: a key and what it does.
     void setHelp(std::vector<std::pair<std::string, std::string>> rows) { helpRows_ = std::move(rows); }
@@ -130,6 +138,8 @@ private:
     std::string font_;
     bool leaderboard_ = false;
     std::vector<LeaderboardEntry> entries_;
+    std::optional<OnlineBoard> online_;
+    std::string leaderboardSource_;
     bool page_ = false;
     std::string pageTitle_;
     std::vector<std::string> paragraphs_;
