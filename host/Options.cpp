@@ -181,10 +181,10 @@ seconds; points are window pixels with the origin at the bottom left, y up. The 
 is checked before the game starts; a bad line stops with FILE:LINE and exit status 2. Then
 it is read again as it runs, so a long one takes no more memory than a short one. A script
 or replay may hold at most 32 MiB, lines of 8192 bytes, 2000000 commands, 1000 screenshots
-and 12 hours (43200 s) of game time in all; beyond any of these it is refused (exit 2).
+and 7 days (604800 s) of game time in all; beyond any of these it is refused (exit 2).
   wait S                run round(S*60) frames (in a window: until S game seconds have
-                        passed); S at most 43200
-  frames N              run N frames; N at most 2592000
+                        passed); S at most 604800
+  frames N              run N frames; N at most 36288000
   tap X Y               a touch begins at (X, Y) and ends there one frame later
   down X Y | move X Y | up X Y
                         one held touch, one event each

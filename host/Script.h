@@ -49,8 +49,8 @@ struct ScriptLimits {
     static constexpr std::uint64_t kMaxBytes = 32u << 20;          // the file: 32 MiB
     static constexpr std::size_t kMaxLineBytes = 8192;             // one line, its comment included
     static constexpr std::uint64_t kMaxCommands = 2'000'000;       // lines with a command
-    static constexpr double kMaxGameSeconds = 12 * 3600;           // every wait, frames and step together
-    static constexpr std::uint64_t kMaxFrames = 12 * 3600 * 60;    // of one `frames`
+    static constexpr double kMaxGameSeconds = 7 * 24 * 3600;      // every wait, frames and step together
+    static constexpr std::uint64_t kMaxFrames = 7 * 24 * 3600 * 60;  // of one `frames`
     static constexpr std::uint64_t kMaxScreenshots = 1000;         // `screenshot` lines
 };
 

@@ -346,8 +346,8 @@ std::vector<Attack> attacks() {
                      [](const Scratch&) { return std::string("# pelagor 1.0.0 --window 16384x16384 --seed 1\nscreenshot a.png\n"); },
                      replayArgs, "attack.replay:1: expected a recording's first line", {}, false, false});
     replay("frames 18446744073709551615", "frames 18446744073709551615\n",
-           "attack.replay:3: expected a number of frames after 'frames' (a non-negative integer, at most 2592000)");
-    replay("more game seconds than allowed", "wait 43200\nwait 1\n", "expected at most 43200 game seconds in all");
+           "attack.replay:3: expected a number of frames after 'frames' (a non-negative integer, at most 36288000)");
+    replay("more game seconds than allowed", "wait 604800\nwait 1\n", "expected at most 604800 game seconds in all");
     table.push_back({"more commands than allowed", "attack.replay",
                      [](const Scratch&) {
                          std::string text = kHeader;

@@ -85,7 +85,7 @@ TEST(Script, BadLinesSayFileLineExpectedAndGot) {
     const std::string command =
         "a command (wait, frames, step, tap, down, move, up, tilt, background, foreground, dismiss, state, screenshot, "
         "set, quit)";
-    const std::string seconds = "game seconds after 'wait' (a non-negative decimal, e.g. 1.5, at most 43200)";
+    const std::string seconds = "game seconds after 'wait' (a non-negative decimal, e.g. 1.5, at most 604800)";
     struct Case {
         const char* text;
         std::string message;
@@ -101,8 +101,8 @@ TEST(Script, BadLinesSayFileLineExpectedAndGot) {
         {"wait 1e400\n", "s.txt:1: expected " + seconds + ", got '1e400'"},
         {"wait 1s\n", "s.txt:1: expected " + seconds + ", got '1s'"},
         {"wait 1 2\n", "s.txt:1: expected the end of the line after 'wait', got '2'"},
-        {"frames 1.5\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer, at most 2592000), got '1.5'"},
-        {"frames -3\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer, at most 2592000), got '-3'"},
+        {"frames 1.5\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer, at most 36288000), got '1.5'"},
+        {"frames -3\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer, at most 36288000), got '-3'"},
         {"tap\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got the end of the line"},
         {"tap 1\n", "s.txt:1: expected the y of the tap in window pixels (a decimal), got the end of the line"},
         {"tap one 2\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got 'one'"},
@@ -154,7 +154,7 @@ TEST(Script, BadWordsAreQuotedShortAndEscaped) {
              "'... (1048576 bytes)"},
         {std::string("wa\0it 1\n", 8), "s.txt:1: expected " + command + ", got 'wa\\x00it'"},
         {"\x1b]0;owned\x07\x1b[2J 1\n", "s.txt:1: expected " + command + ", got '\\x1b]0;owned\\x07\\x1b[2J'"},
-        {"wait \xff\xfe\n", "s.txt:1: expected game seconds after 'wait' (a non-negative decimal, e.g. 1.5, at most 43200), got '\\xff\\xfe'"},
+        {"wait \xff\xfe\n", "s.txt:1: expected game seconds after 'wait' (a non-negative decimal, e.g. 1.5, at most 604800), got '\\xff\\xfe'"},
         {"tap 1 2 it's\n", "s.txt:1: expected the end of the line after 'tap', got 'it\\'s'"},
         {"screenshot " + std::string(5000, 'p') + "\n",
          "s.txt:1: expected a file name of at most 4096 bytes, without NUL bytes, after 'screenshot', got '" +
@@ -234,7 +234,7 @@ TEST(Script, StepAndSet) {
 
 // What a script or a replay may hold: each limit refused on the line that passes it.
 TEST(Script, LimitsAreRefusedOnTheLineThatPassesThem) {
-    const std::string seconds = "game seconds after 'wait' (a non-negative decimal, e.g. 1.5, at most 43200)";
+    const std::string seconds = "game seconds after 'wait' (a non-negative decimal, e.g. 1.5, at most 604800)";
     std::string manyShots;
     for (int i = 0; i < 1001; ++i) manyShots += "screenshot s" + std::to_string(i) + ".png\n";
     struct Case {
@@ -242,12 +242,12 @@ TEST(Script, LimitsAreRefusedOnTheLineThatPassesThem) {
         std::string message;
     };
     const Case cases[] = {
-        {"wait 43200.5\n", "s.txt:1: expected " + seconds + ", got '43200.5'"},
+        {"wait 604800.5\n", "s.txt:1: expected " + seconds + ", got '604800.5'"},
         {"frames 18446744073709551615\n",
-         "s.txt:1: expected a number of frames after 'frames' (a non-negative integer, at most 2592000), got "
+         "s.txt:1: expected a number of frames after 'frames' (a non-negative integer, at most 36288000), got "
          "'18446744073709551615'"},
-        {"frames 2592000\nstep 0.1\n", "s.txt:2: expected at most 43200 game seconds in all, got 43200.100"},
-        {"wait 40000\nwait 3000\nwait 201\n", "s.txt:3: expected at most 43200 game seconds in all, got 43201.000"},
+        {"frames 36288000\nstep 0.1\n", "s.txt:2: expected at most 604800 game seconds in all, got 604800.100"},
+        {"wait 600000\nwait 4000\nwait 801\n", "s.txt:3: expected at most 604800 game seconds in all, got 604801.000"},
         {manyShots, "s.txt:1001: expected at most 1000 screenshot lines, got one more"},
     };
     for (const Case& c : cases) {
@@ -258,7 +258,7 @@ TEST(Script, LimitsAreRefusedOnTheLineThatPassesThem) {
     }
     host::Script script;
     std::string error;
-    EXPECT_TRUE(host::parseScript("frames 2592000\nwait 0\nstate\n", "s.txt", script, error)) << error;
+    EXPECT_TRUE(host::parseScript("frames 36288000\nwait 0\nstate\n", "s.txt", script, error)) << error;
 }
 
 // In a replay, a screenshot names a plain file of the shots folder and nothing else.
