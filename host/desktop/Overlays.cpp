@@ -266,6 +266,7 @@ void Overlays::drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::str
 
 void Overlays::draw(sdl::SdlRenderer& r) {
     frontPanel_ = SDL_FRect{0, 0, 0, 0};
+    drawPause(r);
     if (front() == Kind::None) {
         drawFocusRing(r);
         drawGear(r);

@@ -13,6 +13,9 @@
 //   - the first-run hint: one line at the top ("F1: controls ..."), gone after a while, on a
 //     click on it or with F1; it takes no other input.
 //   - the gear: a button over the main menu's bottom-right corner that opens the settings.
+//   - the pause sign: while a hunt is paused the frame is dimmed under "Paused — P or click to
+//     play" and "Esc again: leave the hunt", and a click anywhere plays on; while the window is
+//     in the background (the game frozen) under "Paused while the window is in the background".
 //   - the focus ring: around the button that Tab or the pad's shoulder buttons chose
 //     (platform/sdl/SdlInput.h), while nothing else is in front.
 // Only the front-most one takes input; it takes every press (clicks, fingers, key and pad
@@ -67,6 +70,15 @@ public:
     bool gearShown() const { return gearShown_ && front() == Kind::None; }
     // The gear's box as last drawn, in frame pixels.
     SDL_FRect gearBox() const { return gear_; }
+
+    // The pause sign (drawn under every panel); Hunt takes clicks: each runs `resume`.
+    enum class Pause { None, Hunt, Background };
+    void setPause(Pause pause) { pause_ = pause; }
+    Pause pause() const { return pause_; }
+    void setResumeAction(std::function<void()> resume) { resumeAction_ = std::move(resume); }
+    static const char* pausedText() { return "Paused \u2014 P or click to play"; }
+    static const char* leaveText() { return "Esc again: leave the hunt"; }
+    static const char* backgroundText() { return "Paused while the window is in the background"; }
 
     // "Quit Pelagor?"; `onQuit` runs when the player says Quit.
     void askQuit(std::function<void()> onQuit);
@@ -126,6 +138,7 @@ private:
     void drawHint(sdl::SdlRenderer& r);
     void drawGear(sdl::SdlRenderer& r);
     void drawFocusRing(sdl::SdlRenderer& r);
+    void drawPause(sdl::SdlRenderer& r);
 
     std::string font_;
     bool leaderboard_ = false;
@@ -145,6 +158,8 @@ private:
     bool gearShown_ = false;
     SDL_FRect gear_{0, 0, 0, 0};
     std::optional<SDL_FRect> focusRing_;
+    Pause pause_ = Pause::None;
+    std::function<void()> resumeAction_;
     bool quitBox_ = false;
     int quitChoice_ = 0;
     std::function<void()> onQuit_;

@@ -216,6 +216,9 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     overlays_->setHelp(controls());
     overlays_->setPointMapper([this](float x, float y) { return windowToFrame(x, y); });
     overlays_->setGearAction([this] { openSettings(); });
+    overlays_->setResumeAction([this] {
+        if (input_) input_->press(sdl::Control::Pause);
+    });
     overlays_->settings().setOnChange([this](const DesktopSettings& changed) { applySettings(changed); });
     input_->setNotifier([this](const std::string& text) { showToast(text); });
     renderer_->setOverlayHook([this](sdl::SdlRenderer& r) {
@@ -296,7 +299,10 @@ void WindowPlatform::close() {
 // running hunt.
 void WindowPlatform::updateModes() {
     if (!overlays_ || !input_) return;
-    overlays_->setGearShown(runningScreen() == "MainMenu");
+    const std::string screen = runningScreen();
+    overlays_->setGearShown(screen == "MainMenu");
+    const bool huntPaused = (screen == "Screen1" || screen == "Screen22") && engine::Director::getInstance()->isPaused();
+    overlays_->setPause(background_ ? Overlays::Pause::Background : huntPaused ? Overlays::Pause::Hunt : Overlays::Pause::None);
     overlays_->setFocusRing(input_->focusBox());
     input_->setMouseAimAllowed(mouseAimAllowed());
     if (input_->mouseAim() != settings_.mouseAim) {  // M was pressed
@@ -335,6 +341,9 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE: quit_ = true; return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_MOVED: rememberWindowed(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (background_ && renderer_) renderer_->presentAgain();  // the game draws nothing now
+                    break;
                 default: break;
             }
             return true;
@@ -411,6 +420,9 @@ void WindowPlatform::enterBackground() {
     if (input_) input_->releaseAll();
     engine::logLine("window: the game goes to the background");
     if (engine::Application* app = engine::Application::getInstance()) app->enterBackground();
+    // The game draws nothing more until it comes back: show its last frame under the sign.
+    updateModes();
+    if (renderer_) renderer_->presentAgain();
 }
 
 void WindowPlatform::enterForeground() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/Director.h"
 #include "engine/Events.h"
@@ -119,8 +120,16 @@ std::vector<Button> screenButtons() {
     return buttons;
 }
 
-// Frames a chosen gun may take to come into view (two scroll steps take under 4 s).
-constexpr int kGunChoiceFrames = 600;
+// Frames a chosen gun may take to come into view (two scroll steps take under 4 s, and up to
+// kColumnQueue queued steps may go first).
+constexpr int kGunChoiceFrames = 900;
+// Frames after a drag before the column counts as at rest by its actions (it starts moving in
+// the frame that takes the drag).
+constexpr int kDragFrames = 6;
+// The scroll positions the column has (ChooseGun's own count).
+constexpr int kFirstColumnIndex = 2, kLastColumnIndex = 4;
+// Frames Esc waits for the play button to let the hunt run before it presses back.
+constexpr int kLeaveFrames = 30;
 // A stick pushed this far scrolls the column once; it scrolls again after coming back.
 constexpr float kStickScroll = 0.6f;
 constexpr float kStickRest = 0.3f;
@@ -199,7 +208,9 @@ void SdlInput::beginFrame() {
     tapEnds_.clear();
     mouseDx_ = mouseDy_ = 0;
     if (dragCooldown_ > 0) --dragCooldown_;
+    stepColumnQueue();
     stepGunChoice();
+    stepLeave();
 }
 
 engine::Vec2 SdlInput::rawStick() const {
@@ -306,6 +317,15 @@ void SdlInput::moveFocus(int step) {
 }
 
 std::optional<SDL_FRect> SdlInput::focusBox() const {
+    if (columnFocusGun_ > 0) {
+        if (const engine::Sprite* gun = findSprite({gunPictures()[static_cast<std::size_t>(columnFocusGun_ - 1)]}, false)) {
+            const engine::Size size = gun->contentSize();
+            engine::Director* director = engine::Director::getInstance();
+            const engine::Vec2 a = director->convertToUI(gun->convertToWorldSpace(engine::Vec2(0, 0)));
+            const engine::Vec2 b = director->convertToUI(gun->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+            return SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        }
+    }
     if (!focused_ || engine::Director::getInstance()->runningScene() != focusScene_) return std::nullopt;
     for (const Button& b : screenButtons())
         if (b.item == focused_) return b.box;
@@ -324,10 +344,66 @@ bool SdlInput::pressFocused() {
 
 // ---- The gun column ---------------------------------------------------------------------------
 
+// The column takes a drag only at rest (each step locks it for 1.9 s): a step asked for while
+// it moves waits in a short queue and goes when it rests, so two quick notches are two steps.
 bool SdlInput::scrollGunColumn(int direction) {
     if (direction == 0 || !findSprite(gunPictures(), true)) return false;
-    // Beside the pictures (a touch on one would choose it), at the height of the window's
-    // middle; up (+1) or down by a short stroke, ended in the next frame like a tap.
+    direction = direction > 0 ? 1 : -1;
+    const bool atRest = !columnMoving() && columnQueue_.empty();
+    if (atRest) columnAim_ = columnIndex();
+    const int next = std::clamp(columnAim_ + direction, kFirstColumnIndex, kLastColumnIndex);
+    if (atRest) {
+        dragColumn(direction);
+        dragCooldown_ = kDragFrames;
+    } else if (next != columnAim_ && columnQueue_.size() < kColumnQueue) {
+        columnQueue_.push_back(direction);
+    } else {
+        return true;  // past the column's end, or the queue is full: nothing more to do
+    }
+    if (next != columnAim_) {
+        columnAim_ = next;
+        // The gun the step brings into view: the lower of the two for later guns, the upper one
+        // for earlier guns.
+        columnFocusGun_ = direction > 0 ? next : next - 1;
+    }
+    return true;
+}
+
+bool SdlInput::columnMoving() const {
+    if (dragCooldown_ > 0) return true;
+    for (const std::string& picture : gunPictures())
+        if (const engine::Sprite* s = findSprite({picture}, false); s && s->numberOfRunningActions() > 0) return true;
+    return false;
+}
+
+// How far the column is scrolled, as the screen counts it: 2 with gun 1 at the top, one more for
+// each gun that has come up from below the window.
+int SdlInput::columnIndex() const {
+    int below = 0;
+    for (const std::string& picture : gunPictures())
+        if (const engine::Sprite* s = findSprite({picture}, false); s && worldCentre(s).y < 0) ++below;
+    return std::clamp(kLastColumnIndex - below, kFirstColumnIndex, kLastColumnIndex);
+}
+
+void SdlInput::stepColumnQueue() {
+    if (!findSprite(gunPictures(), false)) {  // the screen changed
+        columnQueue_.clear();
+        columnFocusGun_ = 0;
+        return;
+    }
+    if (columnMoving()) return;
+    if (columnQueue_.empty()) {
+        if (pendingGun_ == 0) columnFocusGun_ = 0;
+        return;
+    }
+    dragColumn(columnQueue_.front());
+    columnQueue_.pop_front();
+    dragCooldown_ = kDragFrames;
+}
+
+// Beside the pictures (a touch on one would choose it), at the height of the window's middle;
+// up (+1) or down by a short stroke, ended in the next frame like a tap.
+void SdlInput::dragColumn(int direction) {
     const engine::Size win = engine::Director::getInstance()->winSize();
     const float x = win.width * 60.0f / 1024.0f;
     const float y = win.height / 2;
@@ -339,13 +415,13 @@ bool SdlInput::scrollGunColumn(int direction) {
     events->queueTouches(engine::TouchPhase::Began, {{id, from}});
     events->queueTouches(engine::TouchPhase::Moved, {{id, to}});
     tapEnds_.push_back({id, to});
-    return true;
 }
 
 void SdlInput::chooseGun(int gun) {
     if (gun < 1 || gun > 4) return;
     pendingGun_ = gun;
     pendingFrames_ = 0;
+    if (findSprite(gunPictures(), false)) columnFocusGun_ = gun;
     stepGunChoice();
 }
 
@@ -361,10 +437,8 @@ void SdlInput::stepGunChoice() {
         pendingGun_ = 0;
         return;
     }
-    // The column takes touches only at rest.
-    for (const std::string& picture : all)
-        if (const engine::Sprite* s = findSprite({picture}, false); s && s->numberOfRunningActions() > 0) return;
-    if (dragCooldown_ > 0) return;
+    // The column takes touches only at rest, and queued steps go first.
+    if (columnMoving() || !columnQueue_.empty()) return;
     const engine::Vec2 centre = worldCentre(gun);
     const engine::Size win = engine::Director::getInstance()->winSize();
     if (centre.x >= 0 && centre.y >= 0 && centre.x <= win.width && centre.y <= win.height) {
@@ -372,8 +446,36 @@ void SdlInput::stepGunChoice() {
         pendingGun_ = 0;
         return;
     }
-    scrollGunColumn(centre.y < 0 ? 1 : -1);
-    dragCooldown_ = 6;  // the column starts moving in the frame that takes the drag
+    dragColumn(centre.y < 0 ? 1 : -1);
+    dragCooldown_ = kDragFrames;
+}
+
+// The second half of Esc in a paused hunt: once the play button has let the hunt run again
+// (and so enabled the back button), press back.
+void SdlInput::stepLeave() {
+    if (leaveFrames_ <= 0) return;
+    if (--leaveFrames_ == 0 || engine::Director::getInstance()->runningScene() != leaveScene_) {
+        leaveFrames_ = 0;
+        return;
+    }
+    if (engine::Director::getInstance()->isPaused()) return;
+    leaveFrames_ = 0;
+    press(Control::Back);
+}
+
+void SdlInput::escape() {
+    // A running hunt pauses first (as P does); Esc again leaves it.
+    if (findControl({controlPictures(Control::Pause)[0]})) {
+        press(Control::Pause);
+        return;
+    }
+    if (findControl({controlPictures(Control::Pause)[1]}) && engine::Director::getInstance()->isPaused()) {
+        press(Control::Pause);
+        leaveFrames_ = kLeaveFrames;
+        leaveScene_ = engine::Director::getInstance()->runningScene();
+        return;
+    }
+    press(Control::Back);
 }
 
 bool SdlInput::handle(const SDL_Event& e) {
@@ -527,7 +629,8 @@ bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down) {
         case SDLK_TAB: moveFocus((key.keysym.mod & KMOD_SHIFT) ? -1 : 1); return true;
         case SDLK_r: press(Control::Reload); return true;
         case SDLK_p: press(Control::Pause); return true;
-        case SDLK_ESCAPE: case SDLK_BACKSPACE: press(Control::Back); return true;
+        case SDLK_ESCAPE: escape(); return true;
+        case SDLK_BACKSPACE: press(Control::Back); return true;
         case SDLK_1: case SDLK_KP_1: chooseGun(1); return true;
         case SDLK_2: case SDLK_KP_2: chooseGun(2); return true;
         case SDLK_3: case SDLK_KP_3: chooseGun(3); return true;

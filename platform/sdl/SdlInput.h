@@ -28,8 +28,16 @@
 // The gun column. Where the running screen shows the gun pictures, the wheel, Up/Down,
 // PageUp/PageDown, a pad's d-pad up/down and its stick pushed up or down scroll the column
 // with the drag a finger would make (beginning beside the pictures), so the column's own
-// rules decide (one step a drag, none while it moves). Keys 1–4 first scroll the chosen gun
-// into the window, one drag at a time while the column rests, then press it.
+// rules decide (one step a drag, none while it moves). A step asked for while the column moves
+// waits (at most kColumnQueue of them) and is dragged when it rests, so two quick wheel notches
+// are two steps; steps past the column's end are not kept. Keys 1–4 first scroll the chosen gun
+// into the window, one drag at a time while the column rests, then press it. While the column
+// moves for a key, the focus ring is on the gun being scrolled to (the one the step brings into
+// view, or the chosen one).
+//
+// Esc in a running hunt pauses it (it presses the pause button, as P does); Esc in a paused
+// hunt plays on and then presses back, so it leaves. Elsewhere Esc, like Backspace and pad B,
+// presses back.
 //
 // Controls. Keys and pad buttons that stand for an on-screen control press it by touching
 // it: a touch begins at the centre of the front-most visible sprite that shows the control's
@@ -48,6 +56,7 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -74,6 +83,7 @@ public:
     static constexpr float kMinSensitivity = 0.25f;
     static constexpr float kMaxSensitivity = 4.0f;
     static constexpr float kStickDeadZone = 0.15f;
+    static constexpr std::size_t kColumnQueue = 3;  // gun column steps kept while it moves
     // Touch ids: the mouse, fingers from kFingerIds on, key presses from kKeyIds on.
     static constexpr int kMouseId = 1000;
     static constexpr int kFingerIds = 2000;
@@ -145,6 +155,12 @@ private:
     engine::Vec2 stick() const;     // minus the neutral point, dead zone applied
     void applyRelativeMode();
     void stepGunChoice();
+    bool columnMoving() const;
+    int columnIndex() const;
+    void stepColumnQueue();
+    void dragColumn(int direction);
+    void escape();
+    void stepLeave();
     void note(const std::string& text);
     bool pressFocused();
 
@@ -160,6 +176,11 @@ private:
     int pendingFrames_ = 0;       // frames it has waited
     int dragCooldown_ = 0;        // frames before the next drag of the column
     bool stickScrolled_ = false;  // the stick is held past the scroll threshold
+    std::deque<int> columnQueue_;  // gun column steps (+1, −1) waiting for it to rest
+    int columnAim_ = 2;            // the scroll position the column is heading for
+    int columnFocusGun_ = 0;       // the gun the focus ring follows while the column moves; 0: none
+    int leaveFrames_ = 0;          // Esc in a paused hunt: frames left to press back
+    const void* leaveScene_ = nullptr;
     const void* focused_ = nullptr;     // the focused menu item (compared, never followed)
     const void* focusScene_ = nullptr;  // the scene it belongs to
     bool mouseDown_ = false;

@@ -13,7 +13,7 @@ void chooseAndReturn(GameWindow& game, const std::string& what, std::function<vo
     how(game);
     game.waitScreen("Screen1", 600)
         .then(what + " chose gun " + std::to_string(gun), [gun] { return GunNo == gun; }, 1)
-        .key("Escape")  // the hunt's back button: to the gun screen
+        .key("BackSpace")  // the hunt's back button: to the gun screen
         .waitScreen("ChooseGun")
         .waitFrames(10);
 }
