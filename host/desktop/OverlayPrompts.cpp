@@ -164,10 +164,14 @@ void Overlays::drawPause(sdl::SdlRenderer& r) {
     r.fillRect(SDL_FRect{0, 0, fw, fh}, kDim);
     const float s = uiScale(r);
     const bool hunt = pause_ == Pause::Hunt;
-    const std::string line = fitted(r, hunt ? pausedText() : backgroundText(), 40 * s, fw - 20);
-    const SDL_FPoint m = r.measure(font_, 40 * s, line);
+    // Smaller rather than cut short when the frame is narrow.
+    const std::string line = hunt ? pausedText() : backgroundText();
+    float size = 40 * s;
+    const float room = fw - 40 * s;
+    if (const float wide = r.measure(font_, size, line).x; wide > room) size *= room / wide;
+    const SDL_FPoint m = r.measure(font_, size, line);
     float y = fh * 0.42f - m.y / 2;
-    r.drawTextAt(font_, 40 * s, line, kTitle, (fw - m.x) / 2, y);
+    r.drawTextAt(font_, size, line, kTitle, (fw - m.x) / 2, y);
     if (!hunt) return;
     y += m.y + 12 * s;
     const std::string second = fitted(r, leaveText(), 26 * s, fw - 20);

@@ -333,6 +333,7 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: quit_ = true; return false;
         case SDL_WINDOWEVENT:
+            if (window_ && e.window.windowID != SDL_GetWindowID(window_)) return true;  // not ours
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;

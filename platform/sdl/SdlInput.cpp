@@ -352,20 +352,19 @@ bool SdlInput::scrollGunColumn(int direction) {
     const bool atRest = !columnMoving() && columnQueue_.empty();
     if (atRest) columnAim_ = columnIndex();
     const int next = std::clamp(columnAim_ + direction, kFirstColumnIndex, kLastColumnIndex);
+    // The gun the step brings into view: the lower of the two for later guns, the upper one for
+    // earlier guns.
+    const int gun = next == columnAim_ ? 0 : direction > 0 ? next : next - 1;
     if (atRest) {
         dragColumn(direction);
         dragCooldown_ = kDragFrames;
-    } else if (next != columnAim_ && columnQueue_.size() < kColumnQueue) {
-        columnQueue_.push_back(direction);
+        if (gun) columnFocusGun_ = gun;
+    } else if (gun && columnQueue_.size() < kColumnQueue) {
+        columnQueue_.push_back({direction, gun});
     } else {
         return true;  // past the column's end, or the queue is full: nothing more to do
     }
-    if (next != columnAim_) {
-        columnAim_ = next;
-        // The gun the step brings into view: the lower of the two for later guns, the upper one
-        // for earlier guns.
-        columnFocusGun_ = direction > 0 ? next : next - 1;
-    }
+    columnAim_ = next;
     return true;
 }
 
@@ -396,7 +395,8 @@ void SdlInput::stepColumnQueue() {
         if (pendingGun_ == 0) columnFocusGun_ = 0;
         return;
     }
-    dragColumn(columnQueue_.front());
+    dragColumn(columnQueue_.front().first);
+    columnFocusGun_ = columnQueue_.front().second;
     columnQueue_.pop_front();
     dragCooldown_ = kDragFrames;
 }

@@ -176,7 +176,7 @@ private:
     int pendingFrames_ = 0;       // frames it has waited
     int dragCooldown_ = 0;        // frames before the next drag of the column
     bool stickScrolled_ = false;  // the stick is held past the scroll threshold
-    std::deque<int> columnQueue_;  // gun column steps (+1, −1) waiting for it to rest
+    std::deque<std::pair<int, int>> columnQueue_;  // gun column steps (+1, −1) waiting for it to rest, each with its gun
     int columnAim_ = 2;            // the scroll position the column is heading for
     int columnFocusGun_ = 0;       // the gun the focus ring follows while the column moves; 0: none
     int leaveFrames_ = 0;          // Esc in a paused hunt: frames left to press back
