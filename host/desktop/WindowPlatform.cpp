@@ -314,6 +314,7 @@ void WindowPlatform::updateModes() {
 
 bool WindowPlatform::pumpEvents() {
     reapBrowser();
+    if (placeCheckAt_) checkPlace(SDL_GetTicks64() >= placeCheckAt_);
     if (fullscreenCheckAt_ && SDL_GetTicks64() >= fullscreenCheckAt_) {
         fullscreenCheckAt_ = 0;
         checkFullscreen();

@@ -114,6 +114,13 @@ public:
     // else the largest of its usual smaller sizes that fits (×15/16, ×25/32, ×5/8: 960x720,
     // 800x600, 640x480 for 1024x768), else scaled down to fit; the aspect is kept.
     static SDL_Point fitWindowSize(int w, int h, SDL_Rect usable, SDL_Point frame);
+    // A window manager's frame around the window, in screen units.
+    struct Borders {
+        int top = 0, left = 0, bottom = 0, right = 0;
+    };
+    // Where a window asked to be at `window` goes: moved the least so that it and its `borders`
+    // lie inside `usable`; when it is larger, its top-left corner (the title bar) stays inside.
+    static SDL_Point placeWindow(SDL_Rect window, SDL_Rect usable, Borders borders);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -133,6 +140,9 @@ private:
     void checkFullscreen();
     void coverDisplay();
     void rememberWindowed();
+    // Once the window manager's borders are known (or `force`: they never came), moves the
+    // window where createWindow meant it, its whole frame on the screen.
+    void checkPlace(bool force);
     void openPolicy();
     void showPolicyText();
     void reapBrowser();
@@ -152,6 +162,9 @@ private:
     int windowedW_ = 0, windowedH_ = 0;  // the window's size out of full screen, in SDL's units
     int windowedX_ = 0, windowedY_ = 0;
     bool windowedKnown_ = false;
+    bool wasMaximised_ = false;      // when full screen began
+    SDL_Point wantedPlace_{0, 0};    // where createWindow put the window
+    Uint64 placeCheckAt_ = 0;        // SDL ticks by which checkPlace runs anyway; 0: done
     int designW_ = 0, designH_ = 0;  // --window
     DesktopSettings settings_;
     bool quit_ = false;
