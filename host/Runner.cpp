@@ -286,6 +286,10 @@ int Run::start() {
 
     // Before any thread of the run's own starts (HostPlatform::prepare).
     platform_.prepare(options_);
+    if (const std::string problem = platform_.startProblem(); !problem.empty()) {
+        std::fprintf(stderr, "pelagor: %s\n", problem.c_str());
+        return 1;
+    }
 
     if (const std::string missing = firstMissingAsset(assetDir); !missing.empty()) {
         const std::vector<std::string> searched = setup_.assetDir.empty() ? assetDirCandidates(exeDir) : std::vector<std::string>{assetDir};
@@ -325,6 +329,7 @@ int Run::start() {
     std::shared_ptr<engine::Store> store = openStore(storePath, error);
     if (!store) {
         warn("host: cannot open the store " + quotedPath(storePath) + ": " + error + "; progress is kept in memory only");
+        platform_.storeUnavailable(error);
         store = std::make_shared<engine::MemoryStore>();
     }
     // The progress the script starts from, before the game sees the store and untraced: the

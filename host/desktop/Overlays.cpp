@@ -32,6 +32,7 @@ Overlays::Kind Overlays::front() const {
     if (help_) return Kind::Help;
     if (settings_.isOpen()) return Kind::Settings;
     if (quitBox_) return Kind::QuitBox;
+    if (notice_) return Kind::Notice;
     if (page_) return Kind::Page;
     if (leaderboard_) return Kind::Leaderboard;
     if (engine::isMessageBoxShowing()) return Kind::MessageBox;
@@ -47,6 +48,7 @@ bool Overlays::isShowing(Kind kind) const {
         case Kind::Help: return help_;
         case Kind::Settings: return settings_.isOpen();
         case Kind::QuitBox: return quitBox_;
+        case Kind::Notice: return notice_;
     }
     return false;
 }
@@ -54,6 +56,12 @@ bool Overlays::isShowing(Kind kind) const {
 void Overlays::showLeaderboard(std::vector<LeaderboardEntry> entries) {
     entries_ = std::move(entries);
     leaderboard_ = true;
+}
+
+void Overlays::showNotice(std::string title, std::string text) {
+    noticeTitle_ = std::move(title);
+    noticeText_ = std::move(text);
+    notice_ = true;
 }
 
 void Overlays::showPage(std::string title, std::vector<std::string> paragraphs) {
@@ -71,6 +79,7 @@ bool Overlays::closeFront() {
     if (help_) help_ = false;
     else if (settings_.isOpen()) settings_.close();
     else if (quitBox_) quitBox_ = false;
+    else if (notice_) notice_ = false;
     else if (page_) page_ = false;
     else if (leaderboard_) leaderboard_ = false;
     else return false;
@@ -279,18 +288,21 @@ void Overlays::draw(sdl::SdlRenderer& r) {
     const float top = 80 * s;   // below the title
     const float bottom = 96 * s;  // room for OK
 
-    if (engine::isMessageBoxShowing()) {
-        const engine::MessageBoxContent box = engine::topMessageBox();
+    auto drawBox = [&](const std::string& title, const std::string& text) {
         const float width = std::min(620 * s, static_cast<float>(r.frameWidth()) - 20);
-        const std::vector<std::string> lines = wrap(r, box.text, body, width - 2 * margin);
+        const std::vector<std::string> lines = wrap(r, text, body, width - 2 * margin);
         const Panel p = layoutPanel(r, width, top + static_cast<float>(lines.size()) * lineH + bottom);
-        drawPanel(r, p, box.title, true);
+        drawPanel(r, p, title, true);
         float y = p.box.y + top;
         for (const std::string& line : lines) {
             const SDL_FPoint m = r.measure(font_, body, line);
             r.drawTextAt(font_, body, line, kText, p.box.x + (p.box.w - m.x) / 2, y);
             y += lineH;
         }
+    };
+    if (engine::isMessageBoxShowing()) {
+        const engine::MessageBoxContent box = engine::topMessageBox();
+        drawBox(box.title, box.text);
     }
 
     if (leaderboard_) {
@@ -353,6 +365,7 @@ void Overlays::draw(sdl::SdlRenderer& r) {
         }
     }
 
+    if (notice_) drawBox(noticeTitle_, noticeText_);
     drawQuitBox(r);
     settings_.draw(r, font_);
     if (settings_.isOpen()) frontPanel_ = settings_.panel();

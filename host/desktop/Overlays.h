@@ -1,5 +1,6 @@
 #pragma once
 // What the desktop window draws over the game, in frame pixels, after the game's own frame:
+//   - a notice of the window's own (title, text, OK), dismissed like the message box.
 //   - the message box (engine::topMessageBox(): title, text, OK). A click, Enter, Space, Esc
 //     or pad A/B dismisses it (engine::dismissMessageBox()); the game goes on behind it.
 //   - the leaderboard: the local totals that "submitscore" keeps (host::localLeaderboard()).
@@ -45,7 +46,7 @@ namespace host {
 
 class Overlays {
 public:
-    enum class Kind { None, MessageBox, Leaderboard, Page, Help, Settings, QuitBox };
+    enum class Kind { None, MessageBox, Leaderboard, Page, Help, Settings, QuitBox, Notice };
 
     // `fontPath`: the TrueType font the overlays are set in.
     explicit Overlays(std::string fontPath);
@@ -56,6 +57,10 @@ public:
 
     void showLeaderboard(std::vector<LeaderboardEntry> entries);
     void showPage(std::string title, std::vector<std::string> paragraphs);
+    // A box of the window's own (not the game's message box, so it never reaches the trace),
+    // up until dismissed like the message box: something the player must know about this
+    // session (its progress cannot be saved).
+    void showNotice(std::string title, std::string text);
     // The help's rows: a key and what it does.
     void setHelp(std::vector<std::pair<std::string, std::string>> rows) { helpRows_ = std::move(rows); }
     void toggleHelp() { help_ = !help_; }
@@ -143,6 +148,8 @@ private:
     std::string font_;
     bool leaderboard_ = false;
     std::vector<LeaderboardEntry> entries_;
+    bool notice_ = false;
+    std::string noticeTitle_, noticeText_;
     bool page_ = false;
     std::string pageTitle_;
     std::vector<std::string> paragraphs_;

@@ -138,8 +138,17 @@ bool WindowPlatform::startSdl() {
         sdlError_ = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless";
         return false;
     }
+    // Only X when only DISPLAY is set: SDL would go on to Wayland (whose library complains of
+    // XDG_RUNTIME_DIR on its own) and to its drawing-nowhere drivers, and say nothing of the
+    // display that was asked for.
+    const bool onlyX = !(asked && *asked) && (x11 && *x11) && !(wayland && *wayland);
+    if (onlyX) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-        sdlError_ = std::string("cannot open a window: ") + SDL_GetError() + " (without a display, run with --headless)";
+        if (onlyX)
+            sdlError_ = std::string("cannot open a window: cannot open display '") + x11 + "' (" + SDL_GetError() +
+                        "); is the X server running, and may this user use it? Without a display, run with --headless";
+        else
+            sdlError_ = std::string("cannot open a window: ") + SDL_GetError() + " (without a display, run with --headless)";
         return false;
     }
     sdlStarted_ = true;
@@ -235,6 +244,7 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     engine::installPlatform(backends);
     setJavaCallHandler([this](const std::string& method, const std::vector<std::string>& args) { onJavaCall(method, args); });
 
+    if (storeUnavailable_) overlays_->showNotice("Pelagor", storeNoticeText());
     if (firstRun) {
         overlays_->showHint(hintText(), 12.0);
         settings_.hintSeen = true;
@@ -432,6 +442,12 @@ void WindowPlatform::enterForeground() {
     background_ = false;
     engine::logLine("window: the game comes back");
     if (engine::Application* app = engine::Application::getInstance()) app->enterForeground();
+}
+
+void WindowPlatform::storeUnavailable(const std::string& reason) {
+    (void)reason;  // on stderr already, with the file's name
+    storeUnavailable_ = true;
+    if (overlays_) overlays_->showNotice("Pelagor", storeNoticeText());
 }
 
 void WindowPlatform::showToast(std::string text) {

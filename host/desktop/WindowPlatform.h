@@ -59,6 +59,13 @@ public:
     ~WindowPlatform() override;
 
     void prepare(const HostOptions& options) override;  // starts SDL
+    std::string startProblem() const override { return sdlStarted_ ? std::string() : sdlError_; }
+    // Shown as a notice over the game once the window is open.
+    void storeUnavailable(const std::string& reason) override;
+    // The notice for a progress file that could not be used.
+    static const char* storeNoticeText() {
+        return "Your progress file could not be read and was left untouched; this session will not be saved";
+    }
     bool open(const HostOptions& options, std::string& error) override;
     bool pumpEvents() override;
     float nextFrameDelta() override;
@@ -151,6 +158,7 @@ private:
     bool startSdl();
     bool sdlStarted_ = false;
     std::string sdlError_;  // why SDL did not start
+    bool storeUnavailable_ = false;
     std::shared_ptr<sdl::SdlRenderer> renderer_;
     std::shared_ptr<sdl::SdlAudio> audio_;
     std::unique_ptr<sdl::SdlInput> input_;
