@@ -128,6 +128,11 @@ bool WindowPlatform::startSdl() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Pelagor");
+    // The window's class, whatever the executable is called: a dock matches it with the
+    // launcher's StartupWMClass (dist/com.quorvane.pelagor.desktop). SDL reads these from the
+    // environment; one set by the player wins. (prepare() runs while the process has one thread.)
+    ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
     // Without a display SDL falls back to drivers that draw nowhere (and the Wayland client
     // library prints its own complaint first): say so before trying. Those drivers only when
     // asked for by name (SDL_VIDEODRIVER).

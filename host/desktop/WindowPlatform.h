@@ -55,6 +55,9 @@ namespace host {
 
 class WindowPlatform : public HostPlatform {
 public:
+    // The window's class (X11 WM_CLASS, the Wayland app id), as the desktop entry names it.
+    static constexpr const char* kWindowClass = "pelagor";
+
     WindowPlatform();
     ~WindowPlatform() override;
 
