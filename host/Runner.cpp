@@ -286,10 +286,6 @@ int Run::start() {
 
     // Before any thread of the run's own starts (HostPlatform::prepare).
     platform_.prepare(options_);
-    if (const std::string problem = platform_.startProblem(); !problem.empty()) {
-        std::fprintf(stderr, "pelagor: %s\n", problem.c_str());
-        return 1;
-    }
 
     if (const std::string missing = firstMissingAsset(assetDir); !missing.empty()) {
         const std::vector<std::string> searched = setup_.assetDir.empty() ? assetDirCandidates(exeDir) : std::vector<std::string>{assetDir};
@@ -297,6 +293,11 @@ int Run::start() {
         return 1;
     }
     engine::setResourceRoot(assetDir);
+    // A platform that cannot start at all stops the run before anything is made or opened.
+    if (const std::string problem = platform_.startProblem(); !problem.empty()) {
+        std::fprintf(stderr, "pelagor: %s\n", problem.c_str());
+        return 1;
+    }
 
     if (!options_.replayPath.empty()) {
         // Never the player's own progress: a fresh folder of its own, removed at the end.

@@ -184,6 +184,17 @@ std::string Overlays::fitted(sdl::SdlRenderer& r, const std::string& text, float
     return text.substr(0, keep) + "...";
 }
 
+std::vector<LeaderboardEntry> localBest(const std::vector<LeaderboardEntry>& submissions) {
+    const LeaderboardEntry* best = nullptr;
+    for (const LeaderboardEntry& e : submissions) {
+        if (e.score <= 0) continue;
+        // ISO times compare as text; an entry without one loses a tie.
+        if (!best || e.score > best->score || (e.score == best->score && !e.when.empty() && (best->when.empty() || e.when < best->when))) best = &e;
+    }
+    if (!best) return {};
+    return {*best};
+}
+
 std::string displayWhen(const std::string& when) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
     if (std::sscanf(when.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) != 6) return when;

@@ -3,7 +3,7 @@
 //   - a notice of the window's own (title, text, OK), dismissed like the message box.
 //   - the message box (engine::topMessageBox(): title, text, OK). A click, Enter, Space, Esc
 //     or pad A/B dismisses it (engine::dismissMessageBox()); the game goes on behind it.
-//   - the leaderboard: the local totals that "submitscore" keeps (host::localLeaderboard()).
+//   - the leaderboard: the best of the local totals that "submitscore" keeps (localBest()).
 //   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
 //     the arrow keys or the d-pad).
 //   - the help: the controls, toggled with F1.
@@ -175,6 +175,11 @@ private:
     double hintUntil_ = 0;
     SDL_FRect hintBox_{0, 0, 0, 0};
 };
+
+// What the local leaderboard shows of the totals "submitscore" kept: the player's best total,
+// once (the earliest submission of it), and nothing for a total of 0 (a level lost before any
+// was won), so the empty board's "complete a level" holds. One player plays on one store.
+std::vector<LeaderboardEntry> localBest(const std::vector<LeaderboardEntry>& submissions);
 
 // A leaderboard time as a player reads it: "2026-12-20T10:00:00Z" (UTC) becomes
 // "2026-12-20 11:00" in the local time zone, a time without a zone keeps its clock, and

@@ -349,7 +349,8 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: quit_ = true; return false;
         case SDL_WINDOWEVENT:
-            if (window_ && e.window.windowID != SDL_GetWindowID(window_)) return true;  // not ours
+            // Another window's (a test's, a dialog's); an event naming none counts as ours.
+            if (window_ && e.window.windowID != 0 && e.window.windowID != SDL_GetWindowID(window_)) return true;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
@@ -511,7 +512,7 @@ void WindowPlatform::endFrame() {
 void WindowPlatform::onJavaCall(const std::string& method, const std::vector<std::string>& args) {
     (void)args;
     if (!overlays_) return;
-    if (method == "showLeaderboards") overlays_->showLeaderboard(localLeaderboard());
+    if (method == "showLeaderboards") overlays_->showLeaderboard(localBest(localLeaderboard()));
     else if (method == "PR_POLICY") openPolicy();
 }
 

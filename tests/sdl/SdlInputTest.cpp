@@ -94,7 +94,7 @@ TEST_F(InputTest, KeysPressTheOnScreenControlsByTouchingThem) {
     };
     const Case cases[] = {
         {SDLK_SPACE, kFire, "space fires"},      {SDLK_r, kReload, "R reloads"}, {SDLK_p, kPause, "P pauses"},
-        {SDLK_ESCAPE, kBack, "Esc goes back"},   {SDLK_BACKSPACE, kBack, "Backspace goes back"},
+        {SDLK_ESCAPE, kPause, "Esc in a running hunt pauses"},   {SDLK_BACKSPACE, kBack, "Backspace goes back"},
     };
     for (const Case& c : cases) {
         touches.clear();
@@ -126,6 +126,34 @@ TEST_F(InputTest, KeysPressTheOnScreenControlsByTouchingThem) {
     pushKey(SDLK_SPACE, true);
     frames(2);
     EXPECT_TRUE(touches.empty()) << describe(touches);
+}
+
+// Esc in a paused hunt leaves it: it presses play, and once the hunt runs again (which enables
+// its back button) back. Where no hunt is shown it presses back at once.
+TEST_F(InputTest, EscInAPausedHuntPlaysOnAndThenGoesBack) {
+    engine::Director* director = engine::Director::getInstance();
+    pause->setVisible(false);
+    play->setVisible(true);
+    director->pause();
+    touches.clear();
+    pushKey(SDLK_ESCAPE, true);
+    frames(3);
+    ASSERT_EQ(touches.size(), 2u) << describe(touches);
+    EXPECT_THAT(touches[0].view, IsAt(view(kPause).x, view(kPause).y)) << "play first";
+    touches.clear();
+    frames(3);
+    EXPECT_TRUE(touches.empty()) << "back waits while the hunt is still paused: " << describe(touches);
+    director->resume();  // what the play button does
+    frames(3);
+    ASSERT_EQ(touches.size(), 2u) << describe(touches);
+    EXPECT_THAT(touches[0].view, IsAt(view(kBack).x, view(kBack).y)) << "then back";
+
+    play->setVisible(false);
+    touches.clear();
+    pushKey(SDLK_ESCAPE, true);
+    frames(2);
+    ASSERT_EQ(touches.size(), 2u) << describe(touches);
+    EXPECT_THAT(touches[0].view, IsAt(view(kBack).x, view(kBack).y)) << "no hunt: back";
 }
 
 TEST_F(InputTest, ArrowKeysAndWasdTiltWhileTheAccelerometerIsOn) {
