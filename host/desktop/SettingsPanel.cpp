@@ -31,6 +31,7 @@ const char* SettingsPanel::label(int row) {
         case InvertX: return "Invert left-right aim";
         case InvertY: return "Invert up-down aim";
         case MouseAim: return "Mouse aim (M)";
+        case AimWith: return "Aim with";
         case Fullscreen: return "Full screen (F11)";
         case MusicVolume: return "Music volume";
         case EffectsVolume: return "Sound effects volume";
@@ -47,6 +48,13 @@ std::string SettingsPanel::valueText(int row) const {
         case InvertX: return values_.invertX ? "On" : "Off";
         case InvertY: return values_.invertY ? "On" : "Off";
         case MouseAim: return values_.mouseAim ? "On" : "Off";
+        case AimWith:
+            switch (values_.aimWith) {
+                case host::AimWith::Stick: return "stick";
+                case host::AimWith::PadTilt: return "pad tilt";
+                case host::AimWith::Both: return "both";
+            }
+            return "";
         case Fullscreen: return values_.fullscreen ? "On" : "Off";
         case MusicVolume: std::snprintf(text, sizeof text, "%d %%", values_.musicVolume); break;
         case EffectsVolume: std::snprintf(text, sizeof text, "%d %%", values_.effectsVolume); break;
@@ -74,6 +82,12 @@ void SettingsPanel::change(int row, int direction) {
         case SensitivityY: values_.sensitivityY = stepSensitivity(values_.sensitivityY, direction); break;
         case MusicVolume: values_.musicVolume = std::clamp(values_.musicVolume + 10 * (direction > 0 ? 1 : -1), 0, 100); break;
         case EffectsVolume: values_.effectsVolume = std::clamp(values_.effectsVolume + 10 * (direction > 0 ? 1 : -1), 0, 100); break;
+        case AimWith: {
+            // stick, pad tilt, both, round
+            const int next = (static_cast<int>(values_.aimWith) + (direction > 0 ? 1 : 2)) % 3;
+            values_.aimWith = static_cast<host::AimWith>(next);
+            break;
+        }
         default:
             if (isToggle(row)) activate(row);
             return;
@@ -87,6 +101,7 @@ void SettingsPanel::activate(int row) {
         case InvertY: values_.invertY = !values_.invertY; break;
         case MouseAim: values_.mouseAim = !values_.mouseAim; break;
         case Fullscreen: values_.fullscreen = !values_.fullscreen; break;
+        case AimWith: change(row, 1); return;
         case Close: close(); return;
         default: return;  // a row with steps changes with − and +
     }

@@ -6,6 +6,8 @@
 //   Aim sensitivity ←→ / ↑↓      − / + (each step ×1.25), Left/Right, the d-pad
 //   Invert ←→ / ↑↓, Mouse aim,   a click on the row, Enter, Space, pad A, Left/Right
 //   Full screen
+//   Aim with: stick / pad tilt   a click, Enter, Space, pad A (the next one), Left/Right
+//   / both
 //   Music / Sound effects volume − / + (10 % a step), Left/Right, the d-pad
 //   Close                        a click, Enter, pad A; Esc, F2 and pad B close from any row
 //
@@ -32,7 +34,7 @@ namespace host {
 
 class SettingsPanel {
 public:
-    enum Row { SensitivityX, SensitivityY, InvertX, InvertY, MouseAim, Fullscreen, MusicVolume, EffectsVolume, Close, kRows };
+    enum Row { SensitivityX, SensitivityY, InvertX, InvertY, MouseAim, AimWith, Fullscreen, MusicVolume, EffectsVolume, Close, kRows };
     using PointMapper = std::function<SDL_FPoint(float windowX, float windowY)>;
 
     void open(const DesktopSettings& current);
@@ -64,7 +66,7 @@ public:
 
 private:
     void changed();
-    bool isToggle(int row) const { return row == InvertX || row == InvertY || row == MouseAim || row == Fullscreen; }
+    bool isToggle(int row) const { return row == InvertX || row == InvertY || row == MouseAim || row == Fullscreen || row == AimWith; }
     bool hasSteps(int row) const { return row == SensitivityX || row == SensitivityY || row == MusicVolume || row == EffectsVolume; }
 
     bool open_ = false;

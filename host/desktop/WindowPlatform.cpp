@@ -226,6 +226,7 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     input_->setSensitivity(settings_.sensitivityX, settings_.sensitivityY);
     input_->setInvert(settings_.invertX, settings_.invertY);
     input_->setMouseAim(settings_.mouseAim);
+    input_->setAimWith(settings_.aimWith != AimWith::PadTilt, settings_.aimWith != AimWith::Stick);
     overlays_ = std::make_unique<Overlays>(engine::resourcePath(kFontName));
     overlays_->setHelp(controls());
     overlays_->setPointMapper([this](float x, float y) { return windowToFrame(x, y); });
@@ -635,12 +636,14 @@ void WindowPlatform::applySettings(const DesktopSettings& changed) {
     settings_.invertX = changed.invertX;
     settings_.invertY = changed.invertY;
     settings_.mouseAim = changed.mouseAim;
+    settings_.aimWith = changed.aimWith;
     settings_.musicVolume = changed.musicVolume;
     settings_.effectsVolume = changed.effectsVolume;
     if (input_) {
         input_->setSensitivity(settings_.sensitivityX, settings_.sensitivityY);
         input_->setInvert(settings_.invertX, settings_.invertY);
         input_->setMouseAim(settings_.mouseAim);
+        input_->setAimWith(settings_.aimWith != AimWith::PadTilt, settings_.aimWith != AimWith::Stick);
     }
     if (audio_) audio_->setVolumes(static_cast<float>(settings_.musicVolume) / 100.0f, static_cast<float>(settings_.effectsVolume) / 100.0f);
     if (changed.fullscreen != fullscreen_) toggleFullscreen();

@@ -195,7 +195,43 @@ void SdlInput::applyRelativeMode() {
 
 void SdlInput::recentre() {
     neutral_ = rawStick();
+    for (auto& [id, pad] : pads_) {
+        pad.neutralX = pad.ax;
+        pad.neutralZ = pad.az;
+    }
     engine::logLine("input: tilt recentred");
+}
+
+void SdlInput::setAimWith(bool stick, bool padTilt) {
+    stickAims_ = stick;
+    if (padTilt != padTiltAims_) {
+        padTiltAims_ = padTilt;
+        for (auto& [id, pad] : pads_) {
+            pad.reading = false;  // the angle the pad is held at when it starts aiming is neutral
+            if (pad.controller && pad.sensor) SDL_GameControllerSetSensorEnabled(pad.controller, SDL_SENSOR_ACCEL, padTilt ? SDL_TRUE : SDL_FALSE);
+        }
+    }
+}
+
+std::size_t SdlInput::tiltingPads() const {
+    std::size_t n = 0;
+    for (const auto& [id, pad] : pads_) n += pad.sensor ? 1 : 0;
+    return n;
+}
+
+engine::Vec2 SdlInput::padTilt() const {
+    float x = 0, y = 0;
+    if (!padTiltAims_) return engine::Vec2(0, 0);
+    for (const auto& [id, pad] : pads_) {
+        if (!pad.reading) continue;
+        x -= pad.ax - pad.neutralX;
+        y += pad.az - pad.neutralZ;
+    }
+    auto dead = [](float v) {
+        v = std::clamp(v, -1.0f, 1.0f);
+        return std::fabs(v) < kPadTiltDeadZone ? 0.0f : v;
+    };
+    return engine::Vec2(dead(x), dead(y));
 }
 
 std::size_t SdlInput::activeTouches() const { return fingers_.size() + (mouseDown_ ? 1 : 0); }
@@ -245,10 +281,13 @@ engine::Vec2 SdlInput::tilt() const {
     }
     kx = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
     ky = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
-    const engine::Vec2 s = stick();
+    const engine::Vec2 s = stickAims_ ? stick() : engine::Vec2(0, 0);
     // Stick y grows downwards; tilt y grows upwards like the game's.
     float x = std::clamp(kx + s.x, -1.0f, 1.0f) * kFullTilt * sensitivityX_;
     float y = std::clamp(ky - s.y, -1.0f, 1.0f) * kFullTilt * sensitivityY_;
+    const engine::Vec2 pad = padTilt();
+    x += pad.x * sensitivityX_;
+    y += pad.y * sensitivityY_;
     if (mouseAimActive() && (mouseDx_ != 0 || mouseDy_ != 0)) {
         // The game moves the aim by reading × 30 × (window / design size) pixels a frame.
         const engine::Size win = engine::Director::getInstance()->winSize();
@@ -593,6 +632,19 @@ bool SdlInput::handle(const SDL_Event& e) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: return handlePadButton(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN);
+        case SDL_CONTROLLERSENSORUPDATE: {
+            if (e.csensor.sensor != SDL_SENSOR_ACCEL || !padTiltAims_) return false;
+            Pad& pad = pads_[e.csensor.which];
+            pad.sensor = true;
+            pad.ax = e.csensor.data[0] / SDL_STANDARD_GRAVITY;
+            pad.az = e.csensor.data[2] / SDL_STANDARD_GRAVITY;
+            if (!pad.reading) {
+                pad.neutralX = pad.ax;
+                pad.neutralZ = pad.az;
+                pad.reading = true;
+            }
+            return true;
+        }
         default: return false;
     }
 }
@@ -684,9 +736,11 @@ void SdlInput::addController(int deviceIndex) {
         return;
     }
     pad.controller = controller;
+    pad.sensor = SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL) == SDL_TRUE;
+    if (pad.sensor && padTiltAims_) SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE);
     const char* name = SDL_GameControllerName(controller);
-    engine::logLine("input: game controller connected: %s", name ? name : "(unnamed)");
-    note(std::string("Pad connected: ") + (name ? name : "(unnamed)"));
+    engine::logLine("input: game controller connected: %s%s", name ? name : "(unnamed)", pad.sensor ? " (with a motion sensor)" : "");
+    note(std::string("Pad connected: ") + (name ? name : "(unnamed)") + (pad.sensor && padTiltAims_ ? " (tilt it to aim)" : ""));
 }
 
 void SdlInput::removeController(SDL_JoystickID id) {
