@@ -179,19 +179,29 @@ void Overlays::drawPause(sdl::SdlRenderer& r) {
     r.drawTextAt(font_, 26 * s, second, kText, (fw - n.x) / 2, y);
 }
 
+// Where the hint covers no control: over the menus, in the top band between the corner
+// buttons (the main menu's privacy and sound buttons, the gun screen's back and reset), above
+// the logo; over a hunt, whose top band holds its plates, in the bottom band between the
+// bullet box (design x up to about 370) and FIRE (from about 855). The text gets smaller
+// rather than wider than its band.
 void Overlays::drawHint(sdl::SdlRenderer& r) {
     hintBox_ = SDL_FRect{0, 0, 0, 0};
     if (!hintShown()) return;
-    const float s = uiScale(r);
-    const float size = 24 * s;
+    const float fw = static_cast<float>(r.frameWidth()), fh = static_cast<float>(r.frameHeight());
+    const float s = std::min(fw / 1024.0f, fh / 768.0f);
     const std::string text = hint_ + "   [x]";
+    const float bandLeft = (hintAtBottom_ ? 380.0f : 150.0f) * fw / 1024.0f, bandRight = (hintAtBottom_ ? 845.0f : 874.0f) * fw / 1024.0f;
+    const float padX = 14 * s, padY = 6 * s;
+    float size = 22 * s;
+    if (const float wide = r.measure(font_, size, text).x; wide > bandRight - bandLeft - 2 * padX) size *= (bandRight - bandLeft - 2 * padX) / wide;
     const SDL_FPoint m = r.measure(font_, size, text);
-    const float w = std::min(m.x + 40 * s, static_cast<float>(r.frameWidth()) - 20), h = m.y + 18 * s;
-    // Below the main menu's top row of buttons and the hunt's plates.
-    hintBox_ = SDL_FRect{(static_cast<float>(r.frameWidth()) - w) / 2, 118 * s, w, h};
+    const float w = m.x + 2 * padX, h = m.y + 2 * padY;
+    const float x = bandLeft + (bandRight - bandLeft - w) / 2;
+    const float y = hintAtBottom_ ? fh - h - 6 * s : 8 * s;
+    hintBox_ = SDL_FRect{x, y, w, h};
     r.fillRect(hintBox_, SDL_Color{11, 34, 54, 225});
     r.outlineRect(hintBox_, kEdge);
-    r.drawTextAt(font_, size, text, kTitle, hintBox_.x + 20 * s, hintBox_.y + 9 * s);
+    r.drawTextAt(font_, size, text, kTitle, x + padX, y + padY);
 }
 
 void Overlays::drawFocusRing(sdl::SdlRenderer& r) {

@@ -286,6 +286,7 @@ void Overlays::drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::str
 
 void Overlays::draw(sdl::SdlRenderer& r) {
     frontPanel_ = SDL_FRect{0, 0, 0, 0};
+    hintBox_ = SDL_FRect{0, 0, 0, 0};
     drawPause(r);
     if (front() == Kind::None) {
         drawFocusRing(r);
@@ -405,7 +406,17 @@ void Overlays::draw(sdl::SdlRenderer& r) {
             y += rowH;
         }
     }
-    toasts_.draw(r, font_, nowSeconds());
+    // Toasts go where the hint does (below or above it when it is up): over the menus and the
+    // panels the top band between the corner buttons, over a hunt the bottom band between the
+    // bullet box and FIRE (its top band holds the plates the player reads).
+    const float fw = static_cast<float>(r.frameWidth()), fh = static_cast<float>(r.frameHeight());
+    Toasts::Place place;
+    place.upwards = hintAtBottom_ && front() == Kind::None;
+    place.left = fw * (place.upwards ? 380.0f : 150.0f) / 1024.0f;
+    place.right = fw * (place.upwards ? 845.0f : 874.0f) / 1024.0f;
+    if (place.upwards) place.y = hintBox_.w > 0 ? hintBox_.y - 8 * s : fh - 6 * s;
+    else place.y = hintBox_.w > 0 ? hintBox_.y + hintBox_.h + 8 * s : 8 * s;
+    toasts_.draw(r, font_, nowSeconds(), place);
 }
 
 // ---- HTML to text -----------------------------------------------------------------------------

@@ -11,8 +11,9 @@
 //   - "Quit Pelagor?": Quit / Cancel (a click on either, Enter for the highlighted one, Left and
 //     Right to move it, Y or N, pad A or B; Esc cancels).
 //   - toasts: short notes that fade by themselves and take no input (host/desktop/Toasts.h).
-//   - the first-run hint: one line at the top ("F1: controls ..."), gone after a while, on a
-//     click on it or with F1; it takes no other input.
+//   - the first-run hint: one line ("F1: controls ...") where it covers no control (the top
+//     band over the menus, the bottom band over a hunt), gone after a while, on a click on it
+//     or with F1; it takes no other input.
 //   - the gear: a button over the main menu's bottom-right corner that opens the settings.
 //   - the pause sign: while a hunt is paused the frame is dimmed under "Paused — P or click to
 //     play" and "Esc again: leave the hunt", and a click anywhere plays on; while the window is
@@ -98,12 +99,16 @@ public:
     void showHint(std::string text, double seconds);
     bool hintShown();
     void dismissHint() { hintUntil_ = 0; }
+    // Over a hunt the hint goes to the bottom band (its top band holds the plates).
+    void setHintAtBottom(bool bottom) { hintAtBottom_ = bottom; }
     SDL_FRect hintBox() const { return hintBox_; }
 
     // A short note shown for a moment over the game, in front of everything (Toasts.h).
     void showToast(std::string text);
     // The notes up now, oldest first.
     const std::vector<std::string>& toasts();
+    // Where they were drawn last, in frame pixels.
+    const std::vector<SDL_FRect>& toastBoxes() const { return toasts_.lastBoxes(); }
 
     // Closes the front-most of the help, the page and the leaderboard; false when none is up.
     bool closeFront();
@@ -174,6 +179,7 @@ private:
     std::string hint_;
     double hintUntil_ = 0;
     SDL_FRect hintBox_{0, 0, 0, 0};
+    bool hintAtBottom_ = false;
 };
 
 // What the local leaderboard shows of the totals "submitscore" kept: the player's best total,

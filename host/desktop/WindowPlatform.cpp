@@ -317,7 +317,9 @@ void WindowPlatform::updateModes() {
     if (!overlays_ || !input_) return;
     const std::string screen = runningScreen();
     overlays_->setGearShown(screen == "MainMenu");
-    const bool huntPaused = (screen == "Screen1" || screen == "Screen22") && engine::Director::getInstance()->isPaused();
+    const bool hunt = screen == "Screen1" || screen == "Screen22";
+    overlays_->setHintAtBottom(hunt);
+    const bool huntPaused = hunt && engine::Director::getInstance()->isPaused();
     overlays_->setPause(background_ ? Overlays::Pause::Background : huntPaused ? Overlays::Pause::Hunt : Overlays::Pause::None);
     overlays_->setFocusRing(input_->focusBox());
     input_->setMouseAimAllowed(mouseAimAllowed());

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/Sprite.h"
 #include "tests/desktop/GameWindow.h"
 
 namespace desktop_test {
@@ -20,6 +22,22 @@ struct GearCase {
     enum Shape { AsOpened, Maximised, FullScreen, Resized700 } shape;
 };
 
+// The box of the visible sprite showing `file` in the running scene, in frame pixels (origin
+// top left); empty when there is none.
+SDL_FRect spriteBox(const engine::Node* node, const std::string& file) {
+    if (!node->isVisible()) return SDL_FRect{0, 0, 0, 0};
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node); sprite && sprite->file() == file) {
+        engine::Director* d = engine::Director::getInstance();
+        const engine::Size size = sprite->contentSize();
+        const engine::Vec2 a = d->convertToUI(sprite->convertToWorldSpace(engine::Vec2(0, 0)));
+        const engine::Vec2 b = d->convertToUI(sprite->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+        return SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    }
+    for (const engine::Node* child : node->children())
+        if (const SDL_FRect box = spriteBox(child, file); box.w > 0) return box;
+    return SDL_FRect{0, 0, 0, 0};
+}
+
 const sdl_test::Rgb kHub{11, 34, 54};
 const sdl_test::Rgb kTeeth{235, 240, 245};
 
@@ -31,7 +49,7 @@ TEST_P(Gear, IsDrawnWhereItsTouchAreaIsAndAClickOnItOpensTheSettings) {
     if (!x.ready()) GTEST_SKIP() << x.problem();
     GameWindow game(x);
     sdl_test::Picture screen, frame;
-    SDL_FRect gear{0, 0, 0, 0};
+    SDL_FRect gear{0, 0, 0, 0}, play{0, 0, 0, 0};
     game.waitScreen("MainMenu").waitFrames(10);
     switch (c.shape) {
         case GearCase::AsOpened: break;
@@ -61,6 +79,7 @@ TEST_P(Gear, IsDrawnWhereItsTouchAreaIsAndAClickOnItOpensTheSettings) {
         .then("the gear is up", [&] { return game.overlays()->gearShown() && game.overlays()->gearBox().w > 0; }, 60)
         .act("screenshots", [&] {
             gear = game.overlays()->gearBox();
+            play = spriteBox(engine::Director::getInstance()->runningScene(), "BT_Play_1_1-ipad.png");
             std::string error;
             const std::string frameFile = x.file(std::string("gear-frame-") + c.name + ".png");
             if (!game.renderer()->saveScreenshot(frameFile, error) || !frame.load(frameFile, error)) return false;
@@ -91,6 +110,10 @@ TEST_P(Gear, IsDrawnWhereItsTouchAreaIsAndAClickOnItOpensTheSettings) {
     EXPECT_GE(gear.y, static_cast<float>(c.frameH) / 2) << c.name;
     EXPECT_LE(gear.x + gear.w, static_cast<float>(c.frameW)) << c.name;
     EXPECT_LE(gear.y + gear.h, static_cast<float>(c.frameH)) << c.name;
+    // PLAY pulses up to a tenth larger than its picture.
+    ASSERT_GT(play.w, 0) << c.name;
+    const float grow = play.w * 0.05f;
+    EXPECT_LT(play.x + play.w + grow, gear.x) << c.name << ": the gear's touch area reaches PLAY (right edge " << play.x + play.w << ", gear from " << gear.x << ")";
     for (std::size_t i = 0; i < probes.size(); ++i) {
         const float fx = gear.x + gear.w * (0.5f + probes[i].dx), fy = gear.y + gear.h * (0.5f + probes[i].dy);
         const sdl_test::Rgb inFrame = frame.at(static_cast<int>(fx), static_cast<int>(fy));
