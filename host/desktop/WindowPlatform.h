@@ -26,7 +26,17 @@
 // B) on the main menu asks "Quit Pelagor?". Mouse aim takes effect only while a hunt runs
 // unpaused with no overlay up. The first launch shows a hint ("F1: controls ..."). Settings,
 // window size, position and full screen are kept in <data dir>/desktop.conf (Settings.h). Game input:
-// platform/sdl/SdlInput.h.
+// platform/sdl/SdlInput.h. F12's picture is what the window shows, at the frame's own size:
+// the game's frame with every overlay over it (the gear, the hint, the pause sign, toasts,
+// panels), without the letterbox bars.
+//
+// The window opens on the screen: fitted to the usable area, placed (where it was, else
+// centred) so that it and its window manager's frame lie inside it, and checked again once the
+// window manager says how wide the frame is. Leaving full screen gives back the window as the
+// window manager kept it (maximised again when it was); without one, its size and place.
+// A paused hunt and a game in the background are shown dimmed with a note (Overlays.h). A
+// progress store that could not be opened (storeUnavailable) is said in a box of the window's
+// own, which no replay sees. The window's class is kWindowClass ("pelagor").
 //
 // The data dir is host::userDataDir() (Paths.h). close() saves the window's place, frees the
 // window, the renderer and the sound device; SDL itself stays initialised until the process
