@@ -39,11 +39,17 @@ bool onScreen(SDL_Window* window, int screenW, int screenH, std::string& why) {
     return inside;
 }
 
-class LeaveFullScreen : public ::testing::TestWithParam<bool> {};
+struct LeaveCase {
+    int screenW, screenH;
+    bool maximised;
+};
+
+class LeaveFullScreen : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeaveFullScreen, GivesTheWindowBackAsItWas) {
-    const bool maximised = GetParam();
-    XServer x(1920, 1080, true);
+    const bool maximised = GetParam().maximised;
+    const int screenW = GetParam().screenW, screenH = GetParam().screenH;
+    XServer x(screenW, screenH, true);
     if (!x.ready()) GTEST_SKIP() << x.problem();
     GameWindow game(x);
     Geometry normal, before, after, restored;
@@ -66,7 +72,7 @@ TEST_P(LeaveFullScreen, GivesTheWindowBackAsItWas) {
         .key("F11")
         .then("full screen", [&] {
             const Geometry g = geometryOf(game.window());
-            return game.isFullscreen() && g.w == 1920 && g.h == 1080;
+            return game.isFullscreen() && g.w == screenW && g.h == screenH;
         }, 300)
         .waitFrames(10)
         .key("F11")
@@ -75,7 +81,7 @@ TEST_P(LeaveFullScreen, GivesTheWindowBackAsItWas) {
             return !game.isFullscreen() && after.w == before.w && after.h == before.h && after.x == before.x && after.y == before.y &&
                    after.maximised == before.maximised;
         }, 300)
-        .then("on the screen", [&] { return onScreen(game.window(), 1920, 1080, why); }, 1);
+        .then("on the screen", [&] { return onScreen(game.window(), screenW, screenH, why); }, 1);
     if (maximised)
         game.act("un-maximise", [&] {
                 SDL_RestoreWindow(game.window());
@@ -90,8 +96,14 @@ TEST_P(LeaveFullScreen, GivesTheWindowBackAsItWas) {
                                   << describe(normal) << ", un-maximised " << describe(restored) << "; " << why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, LeaveFullScreen, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Maximised" : "Normal"; });
+// The laptop (where the window opens at 960x720) and a 1920x1080 screen, both with openbox.
+INSTANTIATE_TEST_SUITE_P(Desktop, LeaveFullScreen,
+                         ::testing::Values(LeaveCase{1366, 768, false}, LeaveCase{1366, 768, true}, LeaveCase{1920, 1080, false},
+                                           LeaveCase{1920, 1080, true}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                             return std::to_string(info.param.screenW) + "x" + std::to_string(info.param.screenH) +
+                                    (info.param.maximised ? "Maximised" : "Normal");
+                         });
 
 // desktop.conf and --window asking for what no screen holds.
 struct PlaceCase {
