@@ -25,9 +25,6 @@ public:
     // After prepare(): why the platform cannot start at all (no display to open a window on),
     // or empty. A reason stops the run before it makes or opens anything (exit 1).
     virtual std::string startProblem() const { return {}; }
-    // The progress store could not be opened (`reason`): the run goes on in memory only, and a
-    // platform with a screen tells the player. Called before open().
-    virtual void storeUnavailable(const std::string& reason) { (void)reason; }
     // Installs the platform's engine backends (engine::installPlatform). False with a reason
     // when the platform cannot start (the caller reports it and exits).
     virtual bool open(const HostOptions& options, std::string& error) = 0;
@@ -40,6 +37,18 @@ public:
     virtual void endFrame() = 0;
     virtual bool isHeadless() const = 0;
     virtual void close() = 0;
+    // The process is about to leave without close(): write what the platform keeps (the
+    // window's settings and place), close nothing. Default: nothing to keep.
+    virtual void saveBeforeExit() {}
+    // A short note for the player over the game (a window's toast). Default: none; the runner
+    // says the same on stderr.
+    virtual void showToast(std::string text) { (void)text; }
+    // A message that stops the start, shown where the player looks (a window's message box);
+    // the runner has said it on stderr already. Default: none.
+    virtual void showStartError(const std::string& title, const std::string& text) {
+        (void)title;
+        (void)text;
+    }
     // The session so far as a replay script (host/Recorder.h), for a platform that lets the
     // player save it (the window's F9). Empty: nothing to save. Set before the first frame.
     using ReplaySource = std::function<std::string()>;

@@ -330,6 +330,9 @@ bool createOrFindVm(const std::string& classpath, JavaVM*& vm, JNIEnv*& env) {
         {const_cast<char*>("-XX:+DisplayVMOutputToStderr"), nullptr},
         // No hsperfdata file in /tmp for every run.
         {const_cast<char*>("-XX:-UsePerfData"), nullptr},
+        // No attach listener: no thread waiting for debuggers, and no /tmp/.java_pid<pid>
+        // left behind when the process leaves without the VM's own shutdown.
+        {const_cast<char*>("-XX:+DisableAttachMechanism"), nullptr},
         {const_cast<char*>("-Djava.awt.headless=true"), nullptr},
     };
     JavaVMInitArgs init{};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/Application.h"
 #include "engine/Audio.h"
@@ -32,12 +35,14 @@
 #include "host/AssetCheck.h"
 #include "host/Autoplay.h"
 #include "host/JavaHost.h"
+#include "host/Leftovers.h"
 #include "host/OutputCheck.h"
 #include "host/Paths.h"
 #include "host/Quote.h"
 #include "host/Recorder.h"
 #include "host/Replay.h"
 #include "host/Script.h"
+#include "host/StopSignals.h"
 #include "host/TraceFile.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sqlite/SqliteStore.h"
@@ -93,13 +98,25 @@ std::shared_ptr<GatedRenderer>& offscreenRenderer() {
 }
 
 // ---- Store ----------------------------------------------------------------------------------
-std::shared_ptr<engine::Store> openStore(const std::string& path, std::string& error) {
+std::shared_ptr<engine::Store> openStore(const std::string& path, const platform::SqliteStoreOptions& options,
+                                         std::string& error, platform::SqliteStore::OpenFailure& failure) {
+    failure = platform::SqliteStore::OpenFailure::Unusable;
     if (path.empty()) {
         error = "no home folder is known (set HOME or use --store FILE)";
         return nullptr;
     }
     if (!makeParentDir(path, error)) return nullptr;
-    return platform::SqliteStore::open(path, error);
+    return platform::SqliteStore::open(path, error, options, &failure);
+}
+
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        case SIGQUIT: return "SIGQUIT";
+        default: return "a signal";
+    }
 }
 
 // The pictures of the asset folder (its PNG and JPEG files), by name.
@@ -152,7 +169,9 @@ public:
 
     int start();
     void loop();
-    bool finish();
+    // Writes and closes what the run keeps, and (unless the process leaves at once) puts the
+    // engine back as a fresh process has it. The run's exit status.
+    int finish(int started);
 
 private:
     // Said to the log, and to stderr too when the log does not go there already.
@@ -170,6 +189,7 @@ private:
     int freeTouchId() const;
     void traceState();
     void screenshot(const std::string& file);
+    void reportStore();
 
     HostOptions options_;  // a replay takes the recording's window size and seed
     HostPlatform& platform_;
@@ -188,6 +208,7 @@ private:
     std::optional<Autoplay> autoplay_;
     std::unique_ptr<Recorder> recorder_;  // window mode: the session's replay
     std::string throwawayDir_;            // --replay: the store and leaderboard, removed at the end
+    engine::StoreStatus::State storeReported_ = engine::StoreStatus::State::Saved;
 
     // Script progress.
     std::size_t next_ = 0;
@@ -235,6 +256,8 @@ int Run::start() {
         std::fprintf(stderr, "pelagor: %s\n", error.c_str());
         return 2;
     }
+    // From here on a stop signal ends the run as quitting does (StopSignals.h).
+    armStopSignals();
 
     const std::string exeDir = executableDir();
     const std::string assetDir = setup_.assetDir.empty() ? findAssetDir(exeDir) : setup_.assetDir;
@@ -327,17 +350,32 @@ int Run::start() {
     textures->prefetch(setup_.firstScreenPictures ? *setup_.firstScreenPictures : PelagorFirstScreenPictures(), decoder);
     if (!setup_.makeApplication) textures->prefetch(packPictures(engine::resourceRoot()), decoder, 2);
 
-    std::shared_ptr<engine::Store> store = openStore(storePath, error);
+    // What a game stopped while saving left of its own files (Leftovers.h).
+    if (options_.replayPath.empty() && !storePath.empty()) removeLeftoversOf(leaderboardPathFor(storePath));
+    if (options_.replayPath.empty() && !userDataDir().empty()) {
+        removeLeftoversOf((std::filesystem::path(userDataDir()) / "desktop.conf").string());
+        removeLeftoversIn((std::filesystem::path(userDataDir()) / "replays").string(), ".replay");
+    }
+
+    platform::SqliteStore::OpenFailure failure = platform::SqliteStore::OpenFailure::None;
+    std::shared_ptr<engine::Store> store = openStore(storePath, setup_.store, error, failure);
+    if (!store && failure == platform::SqliteStore::OpenFailure::InUse) {
+        // One game per progress: a second one would play on a copy and undo the first's saves.
+        const std::string text = "Pelagor is already running with this progress";
+        warn(text + ": " + quotedPath(storePath) + " is " + error);
+        platform_.showStartError("Pelagor", text);
+        return 1;
+    }
     if (!store) {
         warn("host: cannot open the store " + quotedPath(storePath) + ": " + error + "; progress is kept in memory only");
-        platform_.storeUnavailable(error);
-        store = std::make_shared<engine::MemoryStore>();
+        store = std::make_shared<engine::MemoryStore>(error);
     }
     // The progress the script starts from, before the game sees the store and untraced: the
     // trace shows what the game did.
     for (const ScriptCommand& cmd : script_.commands)
         if (cmd.kind == Kind::Set) store->setInt(cmd.key, cmd.value);
     engine::installStore(store);
+    storeReported_ = engine::store().status().state;
     if (recorder_) {
         recorder_->start(replayHeader(PELAGOR_VERSION, options_.windowWidth, options_.windowHeight, *options_.seed,
                                       startingProgress()));
@@ -394,6 +432,7 @@ std::vector<RunFile> Run::runInputs(const std::string& storePath, const std::str
         // SQLite's companions hold committed writes that are not in the main file yet.
         for (const char* suffix : {"-wal", "-shm", "-journal"})
             inputs.push_back({"the store's " + std::string(suffix + 1) + " file", storePath + suffix});
+        inputs.push_back({"the store's lock file", platform::SqliteStore::lockPathFor(storePath)});
         inputs.push_back({"the local leaderboard", leaderboardPathFor(storePath)});
     }
     if (haveScript_ && options_.scriptPath != "-")
@@ -440,8 +479,11 @@ void Run::loop() {
     engine::Director* director = engine::Director::getInstance();
     engine::EventDispatcher* events = director->eventDispatcher();
     for (;;) {
+        if (stopSignal() != 0) break;
         if (!platform_.pumpEvents()) break;
         runQueuedJavaCalls();
+        // Other programs' changes seen, and writes that failed tried again, before the frame.
+        engine::store().poll(engine::Store::PollMode::Frame);
 
         for (const TapEnd& end : tapEnds_) {
             events->queueTouches(engine::TouchPhase::Ended, {{end.id, end.view}});
@@ -478,6 +520,7 @@ void Run::loop() {
         if (draw) offscreen_->setOpen(true);
         if (recorder_) recorder_->frame(dt, engine::Device::isAccelerometerEnabled());
         director->mainLoop(dt);
+        reportStore();
         if (draw) offscreen_->setOpen(false);
         platform_.endFrame();
         if (framesLeft_ > 0) --framesLeft_;
@@ -580,31 +623,64 @@ void Run::screenshot(const std::string& file) {
     if (!engine::renderBackend().saveScreenshot(file, error)) warn("host: screenshot " + quotedPath(file) + ": " + error);
 }
 
-// True when the trace lost lines: the run's record is incomplete, so it cannot count as a success.
-bool Run::finish() {
+// Said once when saving starts to fail, and once when it works again: on stderr, in the log and
+// over the game in a window.
+void Run::reportStore() {
+    const engine::StoreStatus status = engine::store().status();
+    if (status.state == storeReported_) return;
+    using State = engine::StoreStatus::State;
+    std::string text;
+    if (status.state == State::Retrying) text = "Progress could not be saved: " + status.problem + "; retrying";
+    else if (storeReported_ == State::Retrying && status.state == State::Saved) text = "Progress is saved again";
+    storeReported_ = status.state;
+    if (text.empty()) return;
+    warn(text);
+    platform_.showToast(text);
+}
+
+int Run::finish(int started) {
     java_.wait();  // a start that stopped early still lets the VM's thread finish
     bool recordLost = false;
     if (recorder_) {
         platform_.setReplaySource({});
         recordLost = !recorder_->finish();
     }
-    if (launched_) {
-        runQueuedJavaCalls();  // what other threads handed over since the last frame
-        engine::Director* director = engine::Director::getInstance();
-        director->setSceneStartedListener({});
-        director->reset();
-        // Leave the engine as a fresh process has it, so a test can run the game again.
-        director->setOpenGLView(nullptr);
-        if (!director->isAnimating()) director->startAnimation();
-        if (director->isPaused()) director->resume();
-        engine::clearMessageBoxes();
-        engine::AudioEngine::instance().reset();
-        engine::Device::setAccelerometerEnabled(false);
+    if (launched_) runQueuedJavaCalls();  // what other threads handed over since the last frame
+    if (const int signal = stopSignal(); signal != 0 && started == 0)
+        engine::logLine("host: %s: the game ends as if quit", signalName(signal));
+
+    // Progress: a last try for writes that wait, and the file left complete.
+    engine::store().poll(engine::Store::PollMode::Final);
+    reportStore();
+    const engine::StoreStatus progress = engine::store().status();
+    const bool progressLost = progress.state == engine::StoreStatus::State::Retrying;
+    if (progressLost)
+        warn("Progress could not be saved: " + progress.problem + "; the last " + std::to_string(progress.unsaved) +
+             " changes are lost");
+
+    const bool leaving = setup_.exitProcess;
+    if (leaving) {
+        // The process ends in a moment: close the files the player keeps, leave the rest to it.
+        engine::installStore(std::make_shared<engine::MemoryStore>());  // closes the store file
+        if (platformOpen_) platform_.saveBeforeExit();
+    } else {
+        if (launched_) {
+            engine::Director* director = engine::Director::getInstance();
+            director->setSceneStartedListener({});
+            director->reset();
+            // Leave the engine as a fresh process has it, so a test can run the game again.
+            director->setOpenGLView(nullptr);
+            if (!director->isAnimating()) director->startAnimation();
+            if (director->isPaused()) director->resume();
+            engine::clearMessageBoxes();
+            engine::AudioEngine::instance().reset();
+            engine::Device::setAccelerometerEnabled(false);
+        }
+        ownedApp_.reset();
+        if (platformOpen_) platform_.close();
+        engine::useSystemRandom();
+        engine::installStore(std::make_shared<engine::MemoryStore>());  // closes the store file
     }
-    ownedApp_.reset();
-    if (platformOpen_) platform_.close();
-    engine::useSystemRandom();
-    engine::installStore(std::make_shared<engine::MemoryStore>());  // closes the store file
     if (stderrLog_) engine::removeLogSink(*stderrLog_);
     if (stderrWarnings_) engine::removeWarningSink(*stderrWarnings_);
     if (traceLog_) engine::removeLogSink(*traceLog_);
@@ -614,7 +690,17 @@ bool Run::finish() {
         std::error_code ec;
         std::filesystem::remove_all(throwawayDir_, ec);
     }
-    return trace_.hasFailed() || recordLost;
+
+    int status = started;
+    if (started == 0) {
+        if (const int signal = stopSignal(); signal != 0) status = 128 + signal;
+        else if (trace_.hasFailed() || recordLost || progressLost) status = 1;  // the run's record or progress is incomplete
+    }
+    if (leaving) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }
 
 }  // namespace
@@ -625,8 +711,7 @@ int runGame(const HostOptions& options, HostPlatform& platform, const RunSetup& 
     Run run(options, platform, setup);
     const int started = run.start();
     if (started == 0) run.loop();
-    const bool traceLost = run.finish();
-    return started == 0 && traceLost ? 1 : started;
+    return run.finish(started);
 }
 
 }  // namespace host

@@ -34,9 +34,19 @@
 // they say even when the director runs nothing.
 //
 // The run ends when the script ends or says `quit` (no further frame runs), when the window
-// is closed, or — headless with no script — after 60 s of game time (3600 frames). Exit
-// status: 0 for these, 2 for a bad script, trace or record file, 1 when the game cannot start
-// or a trace or recording line could not be written (the run's record is incomplete).
+// is closed, at a stop signal (StopSignals.h), or — headless with no script — after 60 s of
+// game time (3600 frames). Exit status: 0 for these, 128 + N after signal N, 2 for a bad
+// script, trace or record file, 1 when the game cannot start (another game runs with this
+// progress: "Pelagor is already running with this progress"), when a trace or recording line
+// could not be written (the run's record is incomplete) or when progress could not be saved
+// by the end.
+//
+// Progress: the store is polled once a frame, before the frame (other programs' changes, and
+// retries of writes that failed); a failure to save is said once on stderr and in a window's
+// toast ("Progress could not be saved: <why>; retrying"), and "Progress is saved again" once
+// it works. Every end (the script's, quit, the window closed, a signal) gives the waiting
+// writes a last try and leaves the file complete. Leftover temporaries of the game's own
+// files are removed at start (Leftovers.h).
 
 #include <functional>
 #include <memory>
@@ -46,6 +56,7 @@
 
 #include "host/HostPlatform.h"
 #include "host/Options.h"
+#include "platform/sqlite/SqliteStore.h"
 
 namespace engine {
 class Application;
@@ -70,6 +81,13 @@ struct RunSetup {
     // screen (PelagorFirstScreenPictures). With the game's own entry point (no
     // makeApplication) every other picture of the asset folder follows them.
     std::optional<std::vector<std::string>> firstScreenPictures;
+    // The executable's own run: once everything the player keeps is written and closed
+    // (progress, desktop.conf, the recording, the trace), the process leaves at once (_exit)
+    // instead of taking the engine, the window and the sound device apart. runGame does not
+    // return then. Tests that run the game in-process leave it off.
+    bool exitProcess = false;
+    // How the progress store looks for other programs' changes and retries failed writes.
+    platform::SqliteStoreOptions store;
 };
 
 int runGame(const HostOptions& options, HostPlatform& platform);

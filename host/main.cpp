@@ -8,6 +8,7 @@
 #include "host/HeadlessPlatform.h"
 #include "host/Options.h"
 #include "host/Runner.h"
+#include "host/StopSignals.h"
 #include "host/desktop/WindowPlatform.h"
 
 #if defined(__has_feature)
@@ -27,6 +28,7 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0:handle_
 #endif
 
 int main(int argc, char** argv) {
+    host::installStopSignals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     host::HostOptions options;
     std::string error;
@@ -49,5 +51,7 @@ int main(int argc, char** argv) {
     } else {
         platform = host::createWindowPlatform();
     }
-    return host::runGame(options, *platform);
+    host::RunSetup setup;
+    setup.exitProcess = true;  // the run ends the process itself, once everything is saved
+    return host::runGame(options, *platform, setup);
 }

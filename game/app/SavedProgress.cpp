@@ -36,7 +36,7 @@ void SeedSoundSwitch() {
 void UpdateBestScore(int level, std::int32_t hunt) {
     engine::Store& store = engine::store();
     const std::string key = ScoreKey(level);
-    if (hunt > store.getInt(key)) store.setInt(key, hunt);
+    if (hunt > store.getInt(key)) store.raiseInt(key, hunt);
 }
 
 void ResetProgress() {

@@ -35,6 +35,8 @@ void SeedFirstRun();
 // While the main menu is built: when "IsFirstAttttttt" reads 0, writes 1, then "SoundOn" true.
 void SeedSoundSwitch();
 // Writes `hunt` to the level's score key when it is strictly greater than the stored best.
+// Bests, the level reached and the total only rise (Store::raiseInt): a higher value another
+// program or game wrote meanwhile stays. Only the reset writes them exactly.
 void UpdateBestScore(int level, std::int32_t hunt);
 // The progress reset behind both reset buttons: stop effects, click, level 1, 15 bullets,
 // all 22 scores 0, and the message box "Game reset succesfully" titled "Pelagor".

@@ -93,10 +93,10 @@ void Screen1::SniperUpdateCheck() {
         scheduleOnce("ChangeScene", [this](float) { ChangeScene(); }, 0.5f);
         PlayOnce("NewLevel.mp3");
         if (LevelNo >= 1 && LevelNo <= 21) progress::UpdateBestScore(LevelNo, Hunt);
-        // A tampered level of 2147483647 wraps round, as the total score's sum does, rather
-        // than overflowing.
-        engine::store().setInt(progress::kLevel,
-                               static_cast<std::int32_t>(static_cast<std::uint32_t>(LevelNo) + 1u));
+        // The level reached only rises. A tampered level of 2147483647 wraps round, as the
+        // total score's sum does, rather than overflowing, and the store keeps the higher one.
+        engine::store().raiseInt(progress::kLevel,
+                                 static_cast<std::int32_t>(static_cast<std::uint32_t>(LevelNo) + 1u));
     }
     AimStep();
 }

@@ -109,7 +109,7 @@ void RingAlert::AddItems() {
     for (int level = 1; level <= progress::kLevelCount; ++level)
         sum += static_cast<std::uint32_t>(engine::store().getInt(progress::ScoreKey(level)));
     const auto total = static_cast<std::int32_t>(sum);
-    if (total > engine::store().getInt(progress::kTotalScore)) engine::store().setInt(progress::kTotalScore, total);
+    if (total > engine::store().getInt(progress::kTotalScore)) engine::store().raiseInt(progress::kTotalScore, total);
     char text[16];
     std::snprintf(text, sizeof text, "%d", total);
     InterfaceJNI::submitscore(text);

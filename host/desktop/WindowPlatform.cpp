@@ -24,6 +24,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/Store.h"
 #include "host/JavaHost.h"
 #include "host/Paths.h"
 #include "host/SafeFile.h"
@@ -250,7 +251,8 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     engine::installPlatform(backends);
     setJavaCallHandler([this](const std::string& method, const std::vector<std::string>& args) { onJavaCall(method, args); });
 
-    if (storeUnavailable_) overlays_->showNotice("Pelagor", storeNoticeText());
+    // Said on stderr already, with the file's name; here for the player who sees no terminal.
+    if (engine::store().status().state == engine::StoreStatus::State::MemoryOnly) overlays_->showNotice("Pelagor", storeNoticeText());
     if (firstRun) {
         overlays_->showHint(hintText(), 12.0);
         settings_.hintSeen = true;
@@ -277,21 +279,30 @@ void WindowPlatform::setWindowIcon() {
     }
 }
 
+void WindowPlatform::saveBeforeExit() {
+    if (!sdlStarted_ || !window_) return;
+    rememberWindowed();
+    settings_.fullscreen = fullscreen_;
+    if (windowedKnown_) {
+        settings_.windowWidth = windowedW_;
+        settings_.windowHeight = windowedH_;
+        settings_.windowX = windowedX_;
+        settings_.windowY = windowedY_;
+        settings_.frameWidth = designW_;
+        settings_.frameHeight = designH_;
+    }
+    saveSettings();
+}
+
+// Before any window exists: SDL's own box, which needs no window of ours.
+void WindowPlatform::showStartError(const std::string& title, const std::string& text) {
+    if (!sdlStarted_) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+}
+
 void WindowPlatform::close() {
     if (!sdlStarted_) return;
-    if (window_) {
-        rememberWindowed();
-        settings_.fullscreen = fullscreen_;
-        if (windowedKnown_) {
-            settings_.windowWidth = windowedW_;
-            settings_.windowHeight = windowedH_;
-            settings_.windowX = windowedX_;
-            settings_.windowY = windowedY_;
-            settings_.frameWidth = designW_;
-            settings_.frameHeight = designH_;
-        }
-        saveSettings();
-    }
+    saveBeforeExit();
     setJavaCallHandler({});
     input_.reset();
     if (renderer_) renderer_->shutdown();
@@ -451,12 +462,6 @@ void WindowPlatform::enterForeground() {
     background_ = false;
     engine::logLine("window: the game comes back");
     if (engine::Application* app = engine::Application::getInstance()) app->enterForeground();
-}
-
-void WindowPlatform::storeUnavailable(const std::string& reason) {
-    (void)reason;  // on stderr already, with the file's name
-    storeUnavailable_ = true;
-    if (overlays_) overlays_->showNotice("Pelagor", storeNoticeText());
 }
 
 void WindowPlatform::showToast(std::string text) {

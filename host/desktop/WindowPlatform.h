@@ -35,8 +35,8 @@
 // window manager says how wide the frame is. Leaving full screen gives back the window as the
 // window manager kept it (maximised again when it was); without one, its size and place.
 // A paused hunt and a game in the background are shown dimmed with a note (Overlays.h). A
-// progress store that could not be opened (storeUnavailable) is said in a box of the window's
-// own, which no replay sees. The window's class is kWindowClass ("pelagor").
+// progress store that could not be opened (the store's status: memory only) is said in a box
+// of the window's own, which no replay sees. The window's class is kWindowClass ("pelagor").
 //
 // The data dir is host::userDataDir() (Paths.h). close() saves the window's place, frees the
 // window, the renderer and the sound device; SDL itself stays initialised until the process
@@ -73,9 +73,8 @@ public:
 
     void prepare(const HostOptions& options) override;  // starts SDL
     std::string startProblem() const override { return sdlStarted_ ? std::string() : sdlError_; }
-    // Shown as a notice over the game once the window is open.
-    void storeUnavailable(const std::string& reason) override;
-    // The notice for a progress file that could not be used.
+    // The notice for a progress file that could not be used (the store installed before open()
+    // keeps progress in memory only).
     static const char* storeNoticeText() {
         return "Your progress file could not be read and was left untouched; this session will not be saved";
     }
@@ -85,6 +84,8 @@ public:
     void endFrame() override;
     bool isHeadless() const override { return false; }
     void close() override;
+    void saveBeforeExit() override;  // desktop.conf with the window's size and place
+    void showStartError(const std::string& title, const std::string& text) override;
     void setReplaySource(ReplaySource source) override { replaySource_ = std::move(source); }
 
     // One event, as pumpEvents hands it on: window keys, then the overlays, then game input.
@@ -94,7 +95,7 @@ public:
     void onJavaCall(const std::string& method, const std::vector<std::string>& args);
 
     // A short note over the game for a moment (Toasts.h); nothing before open().
-    void showToast(std::string text);
+    void showToast(std::string text) override;
 
     void toggleFullscreen();
     bool isFullscreen() const { return fullscreen_; }
@@ -171,7 +172,6 @@ private:
     bool startSdl();
     bool sdlStarted_ = false;
     std::string sdlError_;  // why SDL did not start
-    bool storeUnavailable_ = false;
     std::shared_ptr<sdl::SdlRenderer> renderer_;
     std::shared_ptr<sdl::SdlAudio> audio_;
     std::unique_ptr<sdl::SdlInput> input_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,58 @@ TEST_F(StoreTest, InstallingReplacesTheStoreAndNullFallsBackToMemory) {
     EXPECT_EQ(engine::store().getInt("CCC_Level"), 0);
     engine::store().setInt("CCC_Level", 2);
     EXPECT_EQ(engine::store().getInt("CCC_Level"), 2);
+}
+
+// A store whose file refuses writes while `refusing`, and saves them at the next poll after.
+class RefusingStore final : public engine::MemoryStore {
+public:
+    bool refusing = false;
+    void setInt(const std::string& key, std::int32_t value) override {
+        engine::MemoryStore::setInt(key, value);
+        if (refusing) waiting_.push_back(key);
+    }
+    void poll(PollMode) override {
+        if (refusing) return;
+        for (const std::string& key : waiting_) late_.push_back({key, getInt(key)});
+        waiting_.clear();
+    }
+    engine::StoreStatus status() const override {
+        if (waiting_.empty()) return {};
+        return {engine::StoreStatus::State::Retrying, "database is locked", waiting_.size()};
+    }
+    bool isSaved(const std::string& key) const override {
+        return std::find(waiting_.begin(), waiting_.end(), key) == waiting_.end();
+    }
+    std::vector<engine::LateWrite> takeLateWrites() override { return std::exchange(late_, {}); }
+
+private:
+    std::vector<std::string> waiting_;
+    std::vector<engine::LateWrite> late_;
+};
+
+// Each write is traced once the store has made it, with what became of it: the value held, a
+// raise kept higher (and what was asked), a write kept for a retry, and the retry that saved it.
+TEST_F(StoreTest, WritesAreTracedWithWhatBecameOfThem) {
+    auto refusing = std::make_shared<RefusingStore>();
+    engine::installStore(refusing);
+    engine::Store& s = engine::store();
+    s.setInt("CCC_TotalScore", 300);
+    trace.lines.clear();
+    s.raiseInt("CCC_TotalScore", 106);
+    s.raiseInt("CCC_Score1", 6);
+    refusing->refusing = true;
+    s.setInt("CCC_Level", 1);
+    s.poll(engine::Store::PollMode::Frame);
+    refusing->refusing = false;
+    s.poll(engine::Store::PollMode::Frame);
+    const std::vector<std::string> expected = {
+        R"(store {"op":"set","key":"CCC_TotalScore","value":300,"asked":106})",
+        R"(store {"op":"set","key":"CCC_Score1","value":6})",
+        R"(store {"op":"set","key":"CCC_Level","value":1,"failed":"database is locked"})",
+        R"(store {"op":"set","key":"CCC_Level","value":1,"retried":true})",
+    };
+    EXPECT_EQ(trace.lines, expected);
+    EXPECT_EQ(refusing->getInt("CCC_TotalScore"), 300);
 }
 
 TEST_F(StoreTest, WritesWorkWithoutATrace) {

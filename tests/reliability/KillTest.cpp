@@ -1,7 +1,7 @@
 // Crash durability: the game is killed with SIGKILL at random moments while it writes
 // progress (the autoplayer winning levels, the infinite hunt saving its best every second,
 // every shot saving the magazine). After each kill the store must pass SQLite's integrity
-// check, every write the trace shows as finished must be in it, and the next launch must start
+// check, every write the trace shows must be in it, and the next launch must start
 // cleanly on it. Six shards of six kills, seeded, run side by side.
 
 #include <fcntl.h>
@@ -123,32 +123,32 @@ TEST_P(KillTest, EveryFinishedWriteSurvivesAKillAndTheNextLaunchStartsCleanly) {
                                       delay);
         ASSERT_EQ(status, 128 + SIGKILL) << "the game ended before it was killed, after " << delay.count() << " ms";
 
-        // The writes the trace shows: each is finished once a later line was written, and so
-        // must be in the store; the very last may or may not have landed.
+        // The writes the trace shows: a write is traced once the store has made it, so every
+        // one of them must be in the store. The kill may have come between a write and its
+        // line: then one key holds a value the trace does not show yet.
         std::vector<std::string> errors;
         const std::vector<scenario::Event> events = scenario::parseTrace(readFile(trace), &errors);
         EXPECT_LE(errors.size(), 1u) << "only the line being written at the kill may be cut";
-        std::map<std::string, std::int64_t> unfinished;
         int writes = 0;
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            const scenario::Event& e = events[i];
+        for (const scenario::Event& e : events) {
             if (e.kind != "store" || e["op"].str() != "set") continue;
             ++writes;
-            if (i + 1 < events.size()) expected[e["key"].str()] = storedValue(e["value"]);
-            else unfinished[e["key"].str()] = storedValue(e["value"]);
+            expected[e["key"].str()] = storedValue(e["value"]);
         }
         killedWhileWriting += writes > 0;
         writesChecked += writes;
 
         const StoreCheck after = inspect(game.storePath());
         ASSERT_EQ(after.integrity, "ok");
+        std::vector<std::string> ahead;
         for (const auto& [key, value] : expected) {
             const auto it = after.values.find(key);
-            const bool lastOne = unfinished.count(key) && it != after.values.end() && it->second == unfinished[key];
-            EXPECT_TRUE(lastOne || (it != after.values.end() && it->second == value))
-                << key << ": expected " << value << ", the store holds "
-                << (it == after.values.end() ? std::string("nothing") : std::to_string(it->second));
+            ASSERT_NE(it, after.values.end()) << key << ": expected " << value << ", the store holds nothing";
+            if (it->second != value)
+                ahead.push_back(key + ": traced " + std::to_string(value) + ", the store holds " + std::to_string(it->second));
         }
+        EXPECT_LE(ahead.size(), 1u) << "only the write in flight at the kill may be missing from the trace: "
+                                    << testing::PrintToString(ahead);
         expected = after.values;
 
         // The next launch opens the store as it is and plays.

@@ -325,7 +325,11 @@ std::vector<std::string> checkTrace(const Case& c, const scenario::Run& run, std
             inHunt = false;
         } else if (e.kind == "store" && e["op"].str() == "set") {
             const std::string& key = e["key"].str();
-            const std::int64_t v = value(e["value"]);
+            // A raise the store kept higher (the level, bests and total only rise) says what the
+            // game asked; the rules are about that.
+            const std::int64_t held = value(e["value"]);
+            const std::int64_t v = e.fields.has("asked") ? value(e["asked"]) : held;
+            if (e.fields.has("asked") && held <= v) fail(&e, key + " kept " + std::to_string(held) + ", not above the " + std::to_string(v) + " asked");
             if (resets.count(&e)) inReset = 24;
             const bool resetting = inReset > 0;
             if (inReset > 0) --inReset;
@@ -341,7 +345,7 @@ std::vector<std::string> checkTrace(const Case& c, const scenario::Run& run, std
             } else if (key == "CCC_TotalScore") {
                 if (v <= before) fail(&e, "the total went from " + std::to_string(before) + " to " + std::to_string(v));
             }
-            known[key] = v;
+            known[key] = held;
         } else if (e.kind == "state") {
             if (e["screen"].str() != screen) fail(&e, "the state shows '" + e["screen"].str() + "' while '" + screen + "' runs");
             const scenario::Json& shared = e["shared"];

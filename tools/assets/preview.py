@@ -7,7 +7,8 @@ Writes OUT_DIR/hunt.png (aimed at the centre), hunt_low.png (aimed low left), me
 shop.png, result.png and result_lost.png, each 1024 x 768 and laid out in the game's design
 coordinates (origin bottom left, sprites centred on their position), and sheet.png, every
 picture of the pack on one grey contact sheet. Nothing here is part of the game; it only
-shows how the pictures read together.
+shows how the pictures read together, which is worth a look after a change to the drawings
+in tools/assets/art/ and before recording their new digests (README, Development).
 """
 
 import os
