@@ -46,7 +46,7 @@ class Gear : public ::testing::TestWithParam<GearCase> {};
 TEST_P(Gear, IsDrawnWhereItsTouchAreaIsAndAClickOnItOpensTheSettings) {
     const GearCase c = GetParam();
     XServer x(c.screenW, c.screenH, c.windowManager);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     sdl_test::Picture screen, frame;
     SDL_FRect gear{0, 0, 0, 0}, play{0, 0, 0, 0};

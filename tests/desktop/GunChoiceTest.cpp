@@ -20,7 +20,7 @@ void chooseAndReturn(GameWindow& game, const std::string& what, std::function<vo
 
 TEST(GunChoice, Keys3And4AndTheWheelChooseGuns3And4) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     game.waitScreen("MainMenu").waitFrames(20).key("Return").waitScreen("ChooseGun").waitFrames(10);
     chooseAndReturn(game, "key 3", [](GameWindow& g) { g.key("3"); }, 3);
@@ -70,7 +70,7 @@ TEST(GunChoice, Keys3And4AndTheWheelChooseGuns3And4) {
 // the gun being scrolled to while the column moves, and goes when it rests.
 TEST(GunChoice, TwoQuickWheelNotchesScrollTwice) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     auto ringOn = [&game](const char* picture) {
         const std::optional<SDL_FRect> box = game.input()->focusBox();

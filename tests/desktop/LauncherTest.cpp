@@ -13,7 +13,7 @@ TEST(Launcher, TheDesktopEntryNamesTheWindowsClass) {
     EXPECT_NE(entry.find(std::string("\nStartupWMClass=") + host::WindowPlatform::kWindowClass + "\n"), std::string::npos) << entry;
 
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     std::string wmClass;
     game.waitScreen("MainMenu").act("the window's class", [&] {

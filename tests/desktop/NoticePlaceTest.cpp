@@ -46,7 +46,7 @@ std::string covered(GameWindow& game, const std::vector<std::string>& controls, 
 
 TEST(NoticePlace, TheHintAndToastsCoverNoControl) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     const std::vector<std::string> menu{"BT_Play_1_1-ipad.png", "privacy_pol.png", "BT_Sound_On_1_1-ipad.png", "BT_Game_Center_1_1-ipad.png"};
     const std::vector<std::string> guns{"BT_Back_1_1-ipad.png", "BT_Reset_1_1-ipad.png", "Shop_1_1-ipad.png", "Shop_1_2-ipad.png"};

@@ -59,7 +59,7 @@ bool huntPaused() { return GameWindow::runningScreen() == "Screen1" && engine::D
 
 TEST(Pause, EscInAHuntPausesFirstWithASignAndEscAgainLeaves) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     sdl_test::Picture before, paused, screen;
     SDL_FRect shown{0, 0, 0, 0};
@@ -102,7 +102,7 @@ TEST(Pause, EscInAHuntPausesFirstWithASignAndEscAgainLeaves) {
 
 TEST(Pause, AWindowInTheBackgroundSaysTheGameIsPaused) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     SDL_Window* other = nullptr;
     sdl_test::Picture screen, frame;

@@ -15,7 +15,7 @@ SDL_FPoint centre(SDL_FRect r) { return SDL_FPoint{r.x + r.w / 2, r.y + r.h / 2}
 
 TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveARestart) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     {
         GameWindow game(x);
         host::SettingsPanel* panel = nullptr;
@@ -107,7 +107,7 @@ TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveAResta
 // "Aim with" goes round stick, pad tilt and both, by keys, and is kept.
 TEST(Settings, AimWithGoesRoundStickPadTiltAndBothAndIsKept) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     auto aims = [&game](bool stick, bool tilt) { return game.input()->stickAims() == stick && game.input()->padTiltAims() == tilt; };
     game.waitScreen("MainMenu").then("both by default", [&] { return aims(true, true); }, 1).key("F2");

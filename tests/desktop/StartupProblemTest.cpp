@@ -27,7 +27,7 @@ TEST(StartupProblem, AnUnreachableDisplayIsNamedAndNothingIsMade) {
 
 TEST(StartupProblem, AProgressFileThatIsNotADatabaseIsLeftAloneAndTheWindowSaysSo) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     const std::string notADatabase = "my shopping list, not a database\n";
     sdl_test::writeFile(x.file("progress.db"), notADatabase);
     GameWindow game(x);

@@ -50,7 +50,7 @@ TEST_P(LeaveFullScreen, GivesTheWindowBackAsItWas) {
     const bool maximised = GetParam().maximised;
     const int screenW = GetParam().screenW, screenH = GetParam().screenH;
     XServer x(screenW, screenH, true);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     Geometry normal, before, after, restored;
     std::string why;
@@ -118,7 +118,7 @@ class OpenOnScreen : public ::testing::TestWithParam<PlaceCase> {};
 TEST_P(OpenOnScreen, TheWindowIsOnTheScreenWithItsTitleBar) {
     const PlaceCase c = GetParam();
     XServer x(1280, 1024, c.windowManager);
-    if (!x.ready()) GTEST_SKIP() << x.problem();
+    DESKTOP_REQUIRE(x);
     if (*c.conf) {
         std::filesystem::create_directories(x.dataDir());
         sdl_test::writeFile(x.dataDir() + "/desktop.conf", c.conf);
