@@ -697,7 +697,11 @@ int Run::finish(int started) {
         else if (trace_.hasFailed() || recordLost || progressLost) status = 1;  // the run's record or progress is incomplete
     }
     if (leaving) {
-        std::fflush(nullptr);
+        // Only the standard streams: flushing every stream waits for each one's lock, and a
+        // thread blocked reading a stream of its own (a library's, a preloaded test helper's)
+        // holds its lock for good. The game's own files are closed above.
+        std::fflush(stdout);
+        std::fflush(stderr);
         ::_exit(status);
     }
     return status;
