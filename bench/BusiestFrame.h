@@ -2,9 +2,10 @@
 // The busiest hunt frame, shared by the drawing benchmarks: the real levelled hunt (set up by
 // the game, 1.5 s in: HUD, labels, scope) with the most sharks a phase-3 wave gives on the
 // water at once, the blood splash, the falling bullet turned halfway and the scope kicked
-// mid-recoil. Its quads are recorded once from the node tree (`busiestFrame()`), then drawn by
-// our renderer (`drawOurs`) or as direct SDL calls worked out beforehand (`prepareDirect`,
-// `drawDirect`: the floor for SDL).
+// mid-recoil, the aim off the centre so the sea shows its edge. Its quads are recorded once
+// from the node tree (`busiestFrame()`), then drawn by our renderer (`drawOurs`) or as direct SDL
+// calls worked out beforehand (`prepareDirect`, `drawDirect`: the floor for SDL). `windowQuads`
+// are the quads the window draws for the same tree: the sea's mirrored copies included.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -25,6 +26,7 @@
 #include "engine/Texture.h"
 #include "game/app/GameValues.h"
 #include "game/hunt/Screen1.h"
+#include "host/SeaMirror.h"
 #include "platform/sdl/SdlFonts.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -48,6 +50,7 @@ public:
 struct Frame {
     engine::Scene* scene = nullptr;  // retained by the director
     Recorder quads;
+    Recorder windowQuads;  // through the window's sea mirror
 };
 
 inline engine::Sprite* shark(HuntScreen* hunt, const char* file, engine::Vec2 at, float scale, bool flipped, std::uint8_t opacity) {
@@ -99,8 +102,16 @@ inline Frame& busiestFrame() {
         bullet->setRotation(90);
         hunt->addChild(bullet, 4);
         hunt->ScopeSight->setScale(hunt->ScaleX * 1.015f, hunt->ScaleY * 1.015f);
+        // Aimed up and to the left, as at a shark near the top: the sea's left and top edges
+        // and their corner lie inside the frame.
+        hunt->Background->setPosition(hunt->CentreX + 200, hunt->CentreY - 150);
 
         f.scene->visit(f.quads, engine::AffineTransform::identity());
+        auto recorder = std::make_shared<Recorder>();
+        host::SeaMirrorRenderer mirror(recorder);
+        mirror.beginFrame(engine::Size(kW, kH));
+        f.scene->visit(mirror, engine::AffineTransform::identity());
+        f.windowQuads = *recorder;
         return f;
     }();
     return frame;
@@ -122,9 +133,11 @@ inline std::vector<DirectQuad> prepareDirect(SDL_Renderer* renderer, const Recor
     auto place = [&](SDL_Texture* texture, const engine::AffineTransform& t, float w, float h, std::uint8_t opacity, bool flipped, bool opaque) {
         const float sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
         const float cx = t.a * w / 2 + t.c * h / 2 + t.tx, cy = kH - (t.b * w / 2 + t.d * h / 2 + t.ty);
-        const double angle = std::atan2(-t.b, t.a) * 180.0 / M_PI;
-        out.push_back({texture, {cx - sx * w / 2, cy - sy * h / 2, sx * w, sy * h}, angle, flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, opacity,
-                       opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
+        // A negative determinant mirrors the picture: a flip, then the turn that is left.
+        const bool mirror = (t.a * t.d - t.b * t.c < 0) != flipped;
+        const double angle = (t.a * t.d - t.b * t.c < 0 ? std::atan2(t.b, -t.a) : std::atan2(-t.b, t.a)) * 180.0 / M_PI;
+        out.push_back({texture, {cx - sx * w / 2, cy - sy * h / 2, sx * w, sy * h}, std::fabs(angle) < 1e-3 ? 0.0 : angle,
+                       mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, opacity, opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
     };
     std::size_t s = 0, x = 0;
     for (bool isText : quads.order) {

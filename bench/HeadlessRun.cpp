@@ -6,11 +6,12 @@
 //   BM_HeadlessGameRunNoJava/S    the same run in-process through host::runGame, no VM
 //   BM_Level21                    `pelagor --headless --autoplay` from the menus through level
 //                                 21 to the result screen: 1205 s of game time; its counter
-//                                 `x_real_time` is game seconds per wall second (goal >= 5000)
+//                                 `x_real_time` is game seconds per wall second (goal >= 8000,
+//                                 store on disk)
 //   BM_TraceLine                  one trace line written and flushed
 //
 // PELAGOR_BENCH_BEFORE=<another pelagor> adds BM_Level21BeforeAfter: both executables in
-// turn, run by run, with the ratio of their medians (before / after) — a before/after
+// turn, run by run, with the median of the per-pair ratios (before / after) — a before/after
 // figure from one run on one machine — once with the store on the disk (/tmp) and once in
 // memory (/dev/shm), which tells the game's own cost from the disk's syncs (one per changed
 // value, durable when it returns).
@@ -126,7 +127,7 @@ void BM_Level21(benchmark::State& state) {
 BENCHMARK(BM_Level21)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 struct BeforeAfter {
-    double before = 0, after = 0;
+    double before = 0, after = 0, ratio = 0;  // medians of the times and of the per-pair ratios
 };
 BeforeAfter g_level21Disk, g_level21Ram;
 
@@ -144,22 +145,24 @@ void BM_Level21BeforeAfter(benchmark::State& state) {
     }
     BeforeAfter& out = ram ? g_level21Ram : g_level21Disk;
     Level21 level(ram ? "/dev/shm" : "/tmp");
-    std::vector<double> beforeSeconds, afterSeconds;
+    std::vector<double> beforeSeconds, afterSeconds, ratios;
     for (auto _ : state) {
         const bench::Timed b = level.run(before);
         const bench::Timed a = level.run(bench::pelagor());
         if (!b.ok || !a.ok) state.SkipWithError("a run failed");
         beforeSeconds.push_back(b.seconds);
         afterSeconds.push_back(a.seconds);
+        ratios.push_back(b.seconds / a.seconds);
         state.SetIterationTime(a.seconds);
     }
     out.before = bench::median(beforeSeconds);
     out.after = bench::median(afterSeconds);
+    out.ratio = bench::median(ratios);
     state.counters["before_ms"] = out.before * 1e3;
     state.counters["after_ms"] = out.after * 1e3;
     state.counters["before_x_real_time"] = kLevel21GameSeconds / out.before;
     state.counters["after_x_real_time"] = kLevel21GameSeconds / out.after;
-    state.counters["before/after"] = out.before / out.after;
+    state.counters["before/after"] = out.ratio;
 }
 BENCHMARK(BM_Level21BeforeAfter)->Arg(0)->Arg(1)->ArgName("ram")->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
@@ -198,9 +201,9 @@ int main(int argc, char** argv) {
     for (const auto& [where, f] : {std::pair{"store on disk", g_level21Disk}, {"store in memory", g_level21Ram}}) {
         if (f.after <= 0) continue;
         std::printf("level 21, whole process, %s: before %.0f ms (%.0fx real time), after %.0f ms (%.0fx real time); "
-                    "before / after %.2f (goal: after >= 5000x)\n",
+                    "before / after %.2f (median of the pairs; goal: after >= 8000x on disk)\n",
                     where, f.before * 1e3, kLevel21GameSeconds / f.before, f.after * 1e3, kLevel21GameSeconds / f.after,
-                    f.before / f.after);
+                    f.ratio);
     }
     benchmark::Shutdown();
     return 0;

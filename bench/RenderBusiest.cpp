@@ -72,6 +72,7 @@ void BM_OurRenderer(benchmark::State& state) {
     const sdl::SdlRenderer::Stats stats = renderer->stats();
     state.counters["quads"] = static_cast<double>(frame.quads.order.size());
     state.counters["copies"] = stats.copies;
+    state.counters["mirrored"] = stats.mirroredCopies;
     state.counters["rotated"] = stats.rotatedCopies;
     state.counters["geometry"] = stats.geometry;
     state.counters["unblended"] = stats.unblended;

@@ -1,19 +1,23 @@
-// Start-up against its floor, whole process against whole process, in one run: the shipped
-// `pelagor` running one frame (exec to exit: the Java VM, the store, the platform, the main
-// menu's pictures, the launch, one frame, shutdown) against bench_StartupFloor doing only what
-// any SDL program showing those pictures must (SDL's start, decoding them on one thread; in a
-// window also the window, its renderer and one frame shown). The two run in turn, run by run,
-// and each figure is the median of its runs; the ratio game / floor is printed at the end
-// (goals: headless <= 1.5, window <= 1.3).
+// Start-up to the first frame against its floor, whole process against whole process, in one
+// run. The shipped `pelagor` runs `frames 1` then `state` with its trace on standard output;
+// the clock stops at the `state` line, which the game writes once its first frame is done (the
+// Java VM, the store, the platform, the main menu's pictures, the launch, whose banner is a
+// Java call, and that frame). Its floor, bench_StartupFloor (bench/floor/StartupFloor.cpp), does
+// only what any program showing those pictures and calling the activity before its first frame
+// must: SDL's start, the 8 pictures decoded, and the Java VM created with the game's options,
+// the activity class loaded from the jar and one static ()V method called; in a window also the
+// window, its renderer and one frame shown. The floor prints a line at its first frame, where
+// its clock stops. What either does after that (the game's shutdown) is not counted.
 //
-//   BM_StartupHeadless   pelagor --headless, floor "headless"
-//   BM_StartupWindow     pelagor --window 1024x768 (vsync off, no sound device), floor
-//                        "window"; needs a display (run under xvfb-run), skipped without one
+//   BM_StartupHeadless   pelagor --headless
+//   BM_StartupWindow     pelagor --window 1024x768 (no sound device); needs a display (run under
+//                        xvfb-run), skipped without one
 //
-// In the same turns the game also runs without a Java runtime (PELAGOR_LIBJVM pointing
-// nowhere; the bridge then logs that no VM is present): what start-up costs besides the VM.
-// PELAGOR_BENCH_BEFORE=<another pelagor> runs that one in the same turns, for a before/after
-// figure from one run.
+// Each turn runs the floor, a first launch (no store, no settings yet) and a regular launch
+// (the store and settings the first one left) of the game, in that order; with
+// PELAGOR_BENCH_BEFORE=<another pelagor> also that one's first and regular launch, each right
+// after the game's. A figure is the median of its per-turn ratios (goal: game / floor <= 1.10
+// headless, <= 1.05 in a window); the times are medians too.
 
 #include <benchmark/benchmark.h>
 
@@ -30,10 +34,14 @@
 
 namespace {
 
+// Medians over the turns: times in ms, and the per-turn ratios.
 struct Figures {
-    double game = 0, floor = 0, before = 0, noJava = 0;
+    double floor = 0, first = 0, regular = 0, beforeFirst = 0, beforeRegular = 0;
+    double firstRatio = 0, regularRatio = 0, beforeFirstRatio = 0, beforeRegularRatio = 0;
 };
 Figures g_headless, g_window;
+
+constexpr const char* kFirstFrame = "\"kind\":\"state\"";
 
 void measure(benchmark::State& state, bool window, Figures& out) {
     if (window && !std::getenv("DISPLAY")) {
@@ -44,58 +52,66 @@ void measure(benchmark::State& state, bool window, Figures& out) {
     }
     bench::TempDir dir;
     const std::string script = dir.path + "/one.script";
-    std::ofstream(script) << "frames 1\n";
-    const std::string store = dir.path + "/store.db";
-    const std::vector<std::string> env = {"SDL_RENDERER_PRESENTVSYNC=0", "SDL_AUDIODRIVER=dummy",
-                                          "XDG_DATA_HOME=" + dir.path};
-    auto gameArgs = [&](const std::string& game) {
-        std::vector<std::string> args = {game, "--script", script, "--store", store};
-        if (window) args.insert(args.end(), {"--window", "1024x768"});
-        else args.push_back("--headless");
-        return args;
-    };
+    std::ofstream(script) << "frames 1\nstate\n";
+    const std::string before = bench::pelagorBefore();
+
     std::vector<std::string> floorArgs = {std::string(PELAGOR_BINARY_DIR) + "/bench/bench_StartupFloor"};
     if (window) floorArgs.insert(floorArgs.end(), {"window", "1024", "768"});
     else floorArgs.push_back("headless");
+    floorArgs.push_back(std::string(PELAGOR_BINARY_DIR) + "/pelagor-activity.jar");
     floorArgs.push_back(PELAGOR_ASSET_DIR);
     for (const std::string& picture : PelagorFirstScreenPictures()) floorArgs.push_back(picture);
 
-    const std::string before = bench::pelagorBefore();
-    std::vector<double> game, floor, old, noJava;
-    std::vector<std::string> noJavaEnv = env;
-    noJavaEnv.push_back("PELAGOR_LIBJVM=/nonexistent/libjvm.so");
-    auto fresh = [&] {
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+    std::vector<double> floor, first, regular, beforeFirst, beforeRegular;
+    std::vector<double> firstRatio, regularRatio, beforeFirstRatio, beforeRegularRatio;
+    int turn = 0;
+    // A first launch in a new home, then a regular one in the same home; time to the first frame.
+    auto launches = [&](const std::string& game, std::vector<double>& a, std::vector<double>& b) {
+        const std::string home = dir.path + "/home-" + std::to_string(turn++);
+        std::filesystem::create_directories(home);
+        const std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                              "XDG_CONFIG_HOME=" + home + "/config"};
+        std::vector<std::string> args = {game, "--script", script, "--store", home + "/store.db", "--trace", "-"};
+        if (window) args.insert(args.end(), {"--window", "1024x768"});
+        else args.push_back("--headless");
+        const bench::Timed one = bench::timeProcess(args, kFirstFrame, env);
+        const bench::Timed two = bench::timeProcess(args, kFirstFrame, env);
+        if (!one.ok || !two.ok || one.markSeconds < 0 || two.markSeconds < 0) state.SkipWithError(("a run of " + game + " failed").c_str());
+        a.push_back(one.markSeconds);
+        b.push_back(two.markSeconds);
+        std::filesystem::remove_all(home);
     };
     for (auto _ : state) {
-        fresh();
-        const bench::Timed g = bench::timeProcess(gameArgs(bench::pelagor()), "", env);
-        const bench::Timed f = bench::timeProcess(floorArgs, "", env);
-        fresh();
-        const bench::Timed n = bench::timeProcess(gameArgs(bench::pelagor()), "", noJavaEnv);
-        if (!g.ok || !f.ok || !n.ok) state.SkipWithError("a run failed");
-        game.push_back(g.seconds);
-        floor.push_back(f.seconds);
-        noJava.push_back(n.seconds);
+        const bench::Timed f = bench::timeProcess(floorArgs, "first frame");
+        if (!f.ok || f.markSeconds < 0) state.SkipWithError("the floor failed");
+        floor.push_back(f.markSeconds);
+        launches(bench::pelagor(), first, regular);
+        firstRatio.push_back(first.back() / floor.back());
+        regularRatio.push_back(regular.back() / floor.back());
         if (!before.empty()) {
-            fresh();
-            const bench::Timed b = bench::timeProcess(gameArgs(before), "", env);
-            if (!b.ok) state.SkipWithError("the run of PELAGOR_BENCH_BEFORE failed");
-            old.push_back(b.seconds);
+            launches(before, beforeFirst, beforeRegular);
+            beforeFirstRatio.push_back(beforeFirst.back() / floor.back());
+            beforeRegularRatio.push_back(beforeRegular.back() / floor.back());
         }
-        state.SetIterationTime(g.seconds);
+        state.SetIterationTime(regular.back());
     }
-    out.game = bench::median(game);
-    out.floor = bench::median(floor);
-    out.before = bench::median(old);
-    out.noJava = bench::median(noJava);
-    state.counters["game_ms"] = out.game * 1e3;
-    state.counters["floor_ms"] = out.floor * 1e3;
-    state.counters["game/floor"] = out.game / out.floor;
-    state.counters["no_java/floor"] = out.noJava / out.floor;
-    if (out.before > 0) {
-        state.counters["before_ms"] = out.before * 1e3;
-        state.counters["before/floor"] = out.before / out.floor;
+    out.floor = bench::median(floor) * 1e3;
+    out.first = bench::median(first) * 1e3;
+    out.regular = bench::median(regular) * 1e3;
+    out.firstRatio = bench::median(firstRatio);
+    out.regularRatio = bench::median(regularRatio);
+    state.counters["floor_ms"] = out.floor;
+    state.counters["first_ms"] = out.first;
+    state.counters["regular_ms"] = out.regular;
+    state.counters["first/floor"] = out.firstRatio;
+    state.counters["regular/floor"] = out.regularRatio;
+    if (!before.empty()) {
+        out.beforeFirst = bench::median(beforeFirst) * 1e3;
+        out.beforeRegular = bench::median(beforeRegular) * 1e3;
+        out.beforeFirstRatio = bench::median(beforeFirstRatio);
+        out.beforeRegularRatio = bench::median(beforeRegularRatio);
+        state.counters["before_first/floor"] = out.beforeFirstRatio;
+        state.counters["before_regular/floor"] = out.beforeRegularRatio;
     }
 }
 
@@ -107,10 +123,12 @@ BENCHMARK(BM_StartupWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kM
 
 void print(const char* what, const Figures& f, double goal) {
     if (f.floor <= 0) return;
-    std::printf("start-up %s: game %.1f ms, floor %.1f ms, game / floor %.2f (goal <= %.1f)", what, f.game * 1e3,
-                f.floor * 1e3, f.game / f.floor, goal);
-    std::printf("; without a Java runtime %.1f ms, / floor %.2f", f.noJava * 1e3, f.noJava / f.floor);
-    if (f.before > 0) std::printf("; before %.1f ms, before / floor %.2f", f.before * 1e3, f.before / f.floor);
+    std::printf("start-up to the first frame, %s: floor %.1f ms; first launch %.1f ms, / floor %.2f; regular launch %.1f ms, "
+                "/ floor %.2f (goal <= %.2f)",
+                what, f.floor, f.first, f.firstRatio, f.regular, f.regularRatio, goal);
+    if (f.beforeFirst > 0)
+        std::printf("; before: first %.1f ms, / floor %.2f; regular %.1f ms, / floor %.2f", f.beforeFirst, f.beforeFirstRatio,
+                    f.beforeRegular, f.beforeRegularRatio);
     std::printf("\n");
 }
 
@@ -119,8 +137,8 @@ void print(const char* what, const Figures& f, double goal) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    print("headless", g_headless, 1.5);
-    print("in a window", g_window, 1.3);
+    print("headless", g_headless, 1.10);
+    print("in a window", g_window, 1.05);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,15 @@
 // The busiest hunt frame in a window (bench/BusiestFrame.h), on SDL's OpenGL renderer and on
-// its software renderer: our window renderer against raw SDL drawing the same quads straight
-// into its window, frame by frame in turn, each frame timed from its first draw to the end of
-// SDL_RenderPresent. A third program draws the quads into a target texture of the frame's size
-// and copies that into its window, as a renderer with an intermediate frame does. Each figure
-// is the median of its frames; the ratios ours / raw are printed at the end (goals: OpenGL
-// <= 1.05, software <= 1.0).
+// its software renderer: what the game's window draws against raw SDL drawing the same picture
+// straight into its window, frame by frame in turn, each frame timed from its first draw to the
+// end of SDL_RenderPresent. "Ours" is the window's own path: the node tree walked as the
+// director walks it, through the sea mirror (host/SeaMirror.h) into sdl::SdlRenderer, and the
+// window's overlays drawn over it (host/desktop/Overlays.h, as in a running hunt). Raw SDL draws
+// the quads that walk gives, mirrored sea copies included, with SDL_RenderCopy(Ex)F from
+// rectangles, angles and blend modes worked out before the clock starts. A third program draws
+// them into a target texture of the frame's size and copies that into its window, as a
+// renderer with an intermediate frame does. Each figure is the median of its frames; the
+// ratios ours / raw are printed at the end (goals: OpenGL <= 1.05, software <= 1.0), with the
+// frames a second ours draws (goal for the software window: 60 and more).
 //
 // Needs a display: run under xvfb-run with a screen wide enough for three 1024 x 768 windows
 // side by side (they must not overlap, or the covered parts are not drawn):
@@ -26,6 +31,8 @@
 #include "bench/BenchProcess.h"
 #include "bench/BusiestFrame.h"
 #include "engine/Director.h"
+#include "host/SeaMirror.h"
+#include "host/desktop/Overlays.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace {
@@ -45,6 +52,13 @@ void drawThroughTarget(SDL_Renderer* renderer, SDL_Texture* target, const std::v
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer, target, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+}
+
+// One frame as the window draws it: the tree through the mirror; the overlays at its end.
+void drawWindowFrame(host::SeaMirrorRenderer& mirror, engine::Scene* scene) {
+    mirror.beginFrame(engine::Size(kW, kH));
+    scene->visit(mirror, engine::AffineTransform::identity());
+    mirror.endFrame();
 }
 
 void BM_WindowFrame(benchmark::State& state) {
@@ -75,12 +89,15 @@ void BM_WindowFrame(benchmark::State& state) {
         }
         return;
     }
+    host::SeaMirrorRenderer mirror(ours);
+    host::Overlays overlays(engine::resourcePath("fonts/Britannic Bold.ttf"));
+    ours->setOverlayHook([&overlays](sdl::SdlRenderer& r) { overlays.draw(r); });
     std::vector<SDL_Texture*> owned;
-    const std::vector<DirectQuad> rawQuads = prepareDirect(raw, frame.quads, owned);
-    const std::vector<DirectQuad> targetQuads = prepareDirect(rawTarget, frame.quads, owned);
+    const std::vector<DirectQuad> rawQuads = prepareDirect(raw, frame.windowQuads, owned);
+    const std::vector<DirectQuad> targetQuads = prepareDirect(rawTarget, frame.windowQuads, owned);
     SDL_Texture* target = SDL_CreateTexture(rawTarget, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
     for (int i = 0; i < 3; ++i) {  // textures made and caches warm, as in the game
-        drawOurs(*ours, frame.quads);
+        drawWindowFrame(mirror, frame.scene);
         drawDirect(raw, rawQuads);
         drawThroughTarget(rawTarget, target, targetQuads);
     }
@@ -89,7 +106,7 @@ void BM_WindowFrame(benchmark::State& state) {
     for (auto _ : state) {
         SDL_PumpEvents();
         const Clock::time_point t0 = Clock::now();
-        drawOurs(*ours, frame.quads);
+        drawWindowFrame(mirror, frame.scene);
         const Clock::time_point t1 = Clock::now();
         drawDirect(raw, rawQuads);
         const Clock::time_point t2 = Clock::now();
@@ -108,6 +125,8 @@ void BM_WindowFrame(benchmark::State& state) {
     state.counters["raw_ms"] = r.raw;
     state.counters["raw_target_ms"] = r.rawTarget;
     state.counters["ours/raw"] = r.ours / r.raw;
+    state.counters["ours_fps"] = 1e3 / r.ours;
+    state.counters["mirrored_seas"] = mirror.copiesDrawn();
     state.counters["raw_target/raw"] = r.rawTarget / r.raw;
     for (SDL_Texture* t : owned) SDL_DestroyTexture(t);
     SDL_DestroyTexture(target);
@@ -124,9 +143,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [driver, r] : g_results) {
-        std::printf("window frame, %s renderer: ours %.2f ms, raw %.2f ms, ours / raw %.3f (goal <= %s); raw through a "
-                    "target texture / raw %.3f\n",
-                    driver.c_str(), r.ours, r.raw, r.ours / r.raw, driver == "opengl" ? "1.05" : "1.0",
+        std::printf("window frame, %s renderer: ours %.2f ms (%.0f frames a second), raw %.2f ms, ours / raw %.3f (goal <= %s); "
+                    "raw through a target texture / raw %.3f\n",
+                    driver.c_str(), r.ours, 1e3 / r.ours, r.raw, r.ours / r.raw, driver == "opengl" ? "1.05" : "1.0",
                     r.rawTarget / r.raw);
     }
     engine::Director::getInstance()->reset();

@@ -43,6 +43,15 @@ public:
     // Decodes the file at `path`. On failure returns false and says why in `error`. May be
     // called from several threads at once (TextureCache::prefetch).
     virtual bool decode(const std::string& path, Image& out, std::string& error) = 0;
+    // What `decode` would say about the file, without its pixels where the backend can tell
+    // that much from the file's header and structure: on success `out` holds the size only
+    // (no pixels). This default decodes and drops the pixels.
+    virtual bool probe(const std::string& path, Image& out, std::string& error) {
+        const bool ok = decode(path, out, error);
+        out.rgba.clear();
+        out.rgba.shrink_to_fit();
+        return ok;
+    }
 };
 
 // ---- Text ---------------------------------------------------------------------------------

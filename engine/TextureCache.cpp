@@ -35,25 +35,6 @@ struct TextureCache::Batch {
 
 namespace {
 
-// Squares of 16 pixels, magenta and dark grey: unmistakably not part of the game's art.
-Image checkerboard(Size size) {
-    Image image;
-    image.width = std::max(1, static_cast<int>(size.width));
-    image.height = std::max(1, static_cast<int>(size.height));
-    image.opaque = true;
-    image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
-    std::uint8_t* p = image.rgba.data();
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x, p += 4) {
-            const bool magenta = ((x / 16) + (y / 16)) % 2 == 0;
-            p[0] = magenta ? 255 : 48;
-            p[1] = magenta ? 0 : 48;
-            p[2] = magenta ? 255 : 48;
-            p[3] = 255;
-        }
-    return image;
-}
-
 std::map<std::string, Size> readSizes(const std::string& manifest) {
     std::map<std::string, Size> sizes;
     std::ifstream in(manifest);
@@ -101,18 +82,21 @@ Texture* TextureCache::addImage(const std::string& name) {
         pending_.erase(ahead);
         if (pending_.empty()) dropPending();  // every job is done: join the workers
     }
-    const bool failedBefore = failed_.count(name) != 0;
-    if (!decoded && !failedBefore) ok = imageDecoder().decode(path, image, error);
+    const bool failedBefore = failed_->count(name) != 0;
+    const bool probeOnly = !decoded && pixelsOnDemand_;
+    if (!decoded && !failedBefore)
+        ok = probeOnly ? imageDecoder().probe(path, image, error) : imageDecoder().decode(path, image, error);
     if (!ok) {
         if (!failedBefore) {
-            failed_.insert(name);
+            failed_->insert(name);
             warnLine("texture: cannot load '%s': %s; a placeholder stands in", name.c_str(), error.c_str());
         }
-        auto* texture = new Texture(name, checkerboard(placeholderSize(name, image)), true);
+        auto* texture = new Texture(name, Texture::checkerboard(placeholderSize(name, image)), true);
         textures_.emplace(name, Ref<Texture>::adopt(texture));
         return texture;
     }
-    auto* texture = new Texture(name, std::move(image));
+    auto* texture = probeOnly ? new Texture(name, path, Size(static_cast<float>(image.width), static_cast<float>(image.height)), failed_)
+                              : new Texture(name, std::move(image));
     textures_.emplace(name, Ref<Texture>::adopt(texture));
     return texture;
 }
@@ -130,7 +114,7 @@ Size TextureCache::placeholderSize(const std::string& name, const Image& partial
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& names, std::shared_ptr<ImageDecoder> decoder, unsigned threads) {
-    if (!decoder) return;
+    if (!decoder || pixelsOnDemand_) return;
     std::vector<std::string> wanted;
     for (const std::string& name : names)
         if (!textures_.count(name) && !pending_.count(name) && std::find(wanted.begin(), wanted.end(), name) == wanted.end())

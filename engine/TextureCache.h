@@ -15,6 +15,11 @@
 // and a button made of it keeps its touch area. The size comes from the asset pack's
 // manifest.tsv (name<TAB>width<TAB>height), else from the file's header when that could be
 // read, else 64 x 64.
+//
+// With `setPixelsOnDemand(true)` (headless runs, which draw only the frames a screenshot wants)
+// `addImage` only probes the file (ImageDecoder::probe: its header and structure, so sizes and
+// failures are what they would be) and the pixels are decoded when a renderer first draws the
+// texture (Texture.h); nothing is decoded ahead.
 
 #include <cstddef>
 #include <future>
@@ -55,6 +60,8 @@ public:
     bool contains(const std::string& name) const { return textures_.count(name) != 0; }
     bool isPrefetching(const std::string& name) const { return pending_.count(name) != 0; }
     static constexpr int kPlaceholderSide = 64;  // a placeholder whose size is known nowhere
+    void setPixelsOnDemand(bool onDemand) { pixelsOnDemand_ = onDemand; }
+    bool pixelsOnDemand() const { return pixelsOnDemand_; }
 
 private:
     Size placeholderSize(const std::string& name, const Image& partial);
@@ -69,7 +76,9 @@ private:
     std::map<std::string, Pending> pending_;
     std::vector<std::shared_ptr<Batch>> batches_;
     std::vector<std::thread> workers_;
-    std::set<std::string> failed_;  // logged already; not decoded again
+    // Logged already; not decoded again. Shared with the textures that decode on demand.
+    std::shared_ptr<std::set<std::string>> failed_ = std::make_shared<std::set<std::string>>();
+    bool pixelsOnDemand_ = false;
     std::string sizesRoot_;          // the resource root `sizes_` was read from
     std::map<std::string, Size> sizes_;
 };

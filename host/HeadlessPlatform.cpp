@@ -1,5 +1,7 @@
 #include "host/HeadlessPlatform.h"
 
+#include <cstdlib>
+
 #include "engine/Log.h"
 #include "engine/Platform.h"
 
@@ -15,6 +17,16 @@ bool HeadlessPlatform::open(const HostOptions& options, std::string& error) {
     backends.fonts = sdl::createFontBackend();
     engine::installPlatform(backends);
     return true;
+}
+
+BoardSettings HeadlessPlatform::boardSettings() const {
+    BoardSettings board;
+    const char* server = std::getenv("PELAGOR_BOARD_SERVER");
+    if (!server || !*server) return board;
+    board.on = true;
+    board.server = server;
+    if (const char* name = std::getenv("PELAGOR_BOARD_NAME")) board.name = name;
+    return board;
 }
 
 }  // namespace host

@@ -20,6 +20,9 @@ public:
     void endFrame() override {}
     bool isHeadless() const override { return true; }
     void close() override {}
+    // Off, so a headless run never reaches a server, unless the caller opts in through the
+    // environment (tests): PELAGOR_BOARD_SERVER=http://HOST:PORT and PELAGOR_BOARD_NAME=NAME.
+    BoardSettings boardSettings() const override;
 };
 
 }  // namespace host

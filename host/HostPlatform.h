@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/OnlineBoard.h"
 #include "host/Options.h"
 
 namespace host {
@@ -53,6 +54,9 @@ public:
     // player save it (the window's F9). Empty: nothing to save. Set before the first frame.
     using ReplaySource = std::function<std::string()>;
     virtual void setReplaySource(ReplaySource source) { (void)source; }
+    // The player's online-board settings (OnlineBoard.h), asked once before the session's seed
+    // is chosen. Default: off.
+    virtual BoardSettings boardSettings() const { return {}; }
 };
 
 }  // namespace host

@@ -54,6 +54,7 @@ struct JavaState {
     std::string leaderboardPath;
     bool warnedMalformed = false;
     JavaCallHandler handler;
+    std::function<void()> submitListener;
 };
 
 JavaState& state() {
@@ -185,6 +186,11 @@ std::string submitScore(const std::vector<std::string>& args) {
 
 // Traces one call and serves it, on the render thread. Returns the answer of "submitscore".
 std::optional<std::string> serve(const std::string& method, const std::vector<std::string>& args) {
+    // The board client's own lines (OnlineBoard.h): the game's debug log, not a call of the game's.
+    if (method == "boardLog") {
+        if (!args.empty()) engine::logLine("board: %s", args.front().c_str());
+        return std::nullopt;
+    }
     engine::traceEvent("java", [&](engine::StateWriter& out) {
         out.field("method", method);
         out.key("args");
@@ -192,7 +198,16 @@ std::optional<std::string> serve(const std::string& method, const std::vector<st
         for (const std::string& arg : args) out.value(arg);
         out.endArray();
     });
-    if (method == "submitscore") return submitScore(args);
+    if (method == "submitscore") {
+        std::string answer = submitScore(args);
+        std::function<void()> listener;
+        {
+            std::lock_guard lock(state().mutex);
+            listener = state().submitListener;
+        }
+        if (listener) listener();
+        return answer;
+    }
     JavaCallHandler handler;
     {
         std::lock_guard lock(state().mutex);
@@ -452,6 +467,11 @@ void runQueuedJavaCalls() {
 void setJavaCallHandler(JavaCallHandler handler) {
     std::lock_guard lock(state().mutex);
     state().handler = std::move(handler);
+}
+
+void setSubmitScoreListener(std::function<void()> listener) {
+    std::lock_guard lock(state().mutex);
+    state().submitListener = std::move(listener);
 }
 
 std::vector<LeaderboardEntry> localLeaderboard() {

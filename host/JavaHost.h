@@ -12,6 +12,8 @@
 // Each call the activity hands over is written to the trace (kind "java") and served:
 // "submitscore" adds the total to the local leaderboard kept in `leaderboardPath`;
 // "showLeaderboards" and "PR_POLICY" go to the call handler (the desktop's overlays).
+// "boardLog" from the activity's board client (OnlineBoard.h) is a line of the debug log,
+// "board: TEXT", not a call: it is not traced as one.
 
 #include <functional>
 #include <string>
@@ -40,6 +42,9 @@ void runQueuedJavaCalls();
 using JavaCallHandler = std::function<void(const std::string& method, const std::vector<std::string>& args)>;
 // Called on the render thread after the call has been traced; replaces the previous handler.
 void setJavaCallHandler(JavaCallHandler handler);
+// Called on the render thread after each "submitscore" has been served (the online board
+// queues the session's replay there); replaces the previous listener, empty removes it.
+void setSubmitScoreListener(std::function<void()> listener);
 // Highest first.
 std::vector<LeaderboardEntry> localLeaderboard();
 

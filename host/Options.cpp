@@ -203,6 +203,7 @@ A replay traces what its session traced, line for line, except for lines about t
 and the player's own files, which only the session writes:
   - log lines beginning "window: " (the window, its frames, screenshots, saved replays, the
     browser) and "input: " (pads plugged in or out, mouse aim, recentring, sensitivity);
+  - log lines beginning "board: " (the online board: its seed, queue and server);
   - log lines about the player's store or leaderboard file ("host: cannot open the store",
     "java: ... leaderboard ..."): the replay's throwaway files are fresh;
   - the number in the bridge's "mID: N" line: a Java method id, different in every process;
@@ -214,6 +215,10 @@ Environment:
                       ../share/pelagor/assets)
   PELAGOR_LOG=1       also write the debug log to stderr, like --verbose (warnings and
                       errors go there always)
+  PELAGOR_BOARD_SERVER=http://HOST:PORT, PELAGOR_BOARD_NAME=NAME
+                      a headless run plays for that online board (a window session takes
+                      its board settings from desktop.conf); without them a headless run
+                      never contacts a server
 
 An output (--trace, a screenshot file) that is the same file as an input (the store and its
 -wal/-shm files, the local leaderboard, the script, a file of the asset folder, the activity

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -36,12 +37,14 @@
 #include "host/Autoplay.h"
 #include "host/JavaHost.h"
 #include "host/Leftovers.h"
+#include "host/OnlineBoard.h"
 #include "host/OutputCheck.h"
 #include "host/Paths.h"
 #include "host/Quote.h"
 #include "host/Recorder.h"
 #include "host/Replay.h"
 #include "host/Script.h"
+#include "host/SeaMirror.h"
 #include "host/StopSignals.h"
 #include "host/TraceFile.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -82,13 +85,14 @@ private:
 };
 
 // One per process: the engine keeps an installed renderer for good, so a later run in the same
-// process (tests) finds and reuses it.
+// process (tests) finds and reuses it. The sea is mirrored past its edge as in the window, so a
+// screenshot shows what a player saw.
 std::shared_ptr<GatedRenderer>& offscreenRenderer() {
     static std::shared_ptr<GatedRenderer> renderer;
     if (!renderer && !engine::hasRenderBackend()) {
         std::shared_ptr<engine::RenderBackend> inner(sdl::createOffscreenRenderer());
         if (inner) {
-            renderer = std::make_shared<GatedRenderer>(std::move(inner));
+            renderer = std::make_shared<GatedRenderer>(std::make_shared<SeaMirrorRenderer>(std::move(inner)));
             engine::PlatformBackends backends;
             backends.renderer = renderer;
             engine::installPlatform(backends);
@@ -161,6 +165,10 @@ private:
     std::vector<engine::LogCapture::Line> lines_;
 };
 
+// At the end of a run the board client gets this long to send the session's replay (and to
+// register the player and fetch the next seed); less when it cannot reach the server.
+constexpr int kBoardEndWaitMillis = 3000;
+
 // ---- The run --------------------------------------------------------------------------------
 class Run {
 public:
@@ -189,6 +197,8 @@ private:
     int freeTouchId() const;
     void traceState();
     void screenshot(const std::string& file);
+    void chooseBoardSession(const std::string& storePath);
+    void queueBoardReplay();
     void reportStore();
 
     HostOptions options_;  // a replay takes the recording's window size and seed
@@ -227,6 +237,12 @@ private:
     int heldId_ = -1;
     bool tilt_ = false;
     double tiltX_ = 0, tiltY_ = 0;
+
+    // The online board (OnlineBoard.h).
+    BoardSettings board_;
+    std::string boardDir_;
+    std::string boardReplay_;  // the session's file in the queue; empty: the session is not sent
+    bool boardClient_ = false;
 
     // Clock.
     std::uint64_t frame_ = 0;
@@ -303,6 +319,7 @@ int Run::start() {
         });
     }
 
+    chooseBoardSession(storePath);
     // A window session draws its seed, so its replay can name it.
     if (!options_.seed && recorder_) options_.seed = (static_cast<std::uint64_t>(arc4random()) << 32) | arc4random();
     if (options_.seed) engine::seedRandom(*options_.seed);
@@ -345,8 +362,11 @@ int Run::start() {
     // the VM start, and the game (its own entry point) gets the rest of the pack's pictures
     // decoded behind them; the texture cache takes each when a screen asks for it.
     // Two workers for the rest keep most of the machine for the VM and the first screen.
+    // Headless, where only a screenshot's frame is drawn, nothing is decoded ahead: pictures
+    // are sized from their headers and decoded when drawn (TextureCache.h).
     const std::shared_ptr<engine::ImageDecoder> decoder = sdl::createImageDecoder();
     engine::TextureCache* textures = engine::Director::getInstance()->textureCache();
+    textures->setPixelsOnDemand(headless_);
     textures->prefetch(setup_.firstScreenPictures ? *setup_.firstScreenPictures : PelagorFirstScreenPictures(), decoder);
     if (!setup_.makeApplication) textures->prefetch(packPictures(engine::resourceRoot()), decoder, 2);
 
@@ -376,6 +396,10 @@ int Run::start() {
         if (cmd.kind == Kind::Set) store->setInt(cmd.key, cmd.value);
     engine::installStore(store);
     storeReported_ = engine::store().status().state;
+    // This launch runs: its seed is used up, whatever comes of the session (the server takes
+    // each seed once), and what a killed write left in the queue goes.
+    if (!boardReplay_.empty()) discardIssuedSeed(boardDir_);
+    if (board_.on) removeLeftoversIn((std::filesystem::path(boardDir_) / "queue").string(), ".replay");
     if (recorder_) {
         recorder_->start(replayHeader(PELAGOR_VERSION, options_.windowWidth, options_.windowHeight, *options_.seed,
                                       startingProgress()));
@@ -391,6 +415,13 @@ int Run::start() {
     if (headless_ && script_.hasScreenshot()) offscreen_ = offscreenRenderer();
 
     java_.wait();
+    if (board_.on) {
+        boardClient_ = startBoardClient(boardDir_, board_);
+        if (boardClient_ && !boardReplay_.empty()) {
+            holdBoardReplay(boardReplay_);
+            setSubmitScoreListener([this] { queueBoardReplay(); });
+        }
+    }
 
     if (setup_.makeApplication) {
         ownedApp_ = setup_.makeApplication();
@@ -421,6 +452,43 @@ int Run::start() {
 
     app->applicationDidFinishLaunching();
     return 0;
+}
+
+// Whether this session plays for the online board: the player's own sessions only (never a
+// replay, a chosen --seed or the autoplayer), on the seed the server issued for it.
+void Run::chooseBoardSession(const std::string& storePath) {
+    if (!options_.replayPath.empty() || !setup_.startJava || storePath.empty()) return;
+    board_ = platform_.boardSettings();
+    if (!board_.on) return;
+    boardDir_ = boardDirFor(storePath);
+    if (options_.seed) {
+        engine::logLine("board: --seed is given; this session is not sent to the online board");
+        return;
+    }
+    if (options_.autoplay) {
+        engine::logLine("board: the autoplayer plays this session; it is not sent to the online board");
+        return;
+    }
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::optional<std::uint64_t> seed = readIssuedSeed(boardDir_, now);
+    if (!seed) {
+        engine::logLine("board: no seed from the server yet; this session is not sent (the next one can be)");
+        return;
+    }
+    options_.seed = *seed;
+    boardReplay_ = queuedReplayName(*seed, now);
+    // A headless session that opted in keeps its replay as a window session does.
+    if (!recorder_) recorder_ = std::make_unique<Recorder>(options_.windowHeight);
+}
+
+// At each "submitscore": the session so far replaces its file in the queue.
+void Run::queueBoardReplay() {
+    std::string error;
+    if (!queueReplay(boardDir_, boardReplay_, recorder_->snapshot(), error)) {
+        warn("board: the session's replay is not queued: " + error);
+        return;
+    }
+    engine::logLine("board: the session's replay is queued as %s", boardReplay_.c_str());
 }
 
 // What the run reads, or writes and reads back: an output must be none of these.
@@ -640,6 +708,20 @@ void Run::reportStore() {
 
 int Run::finish(int started) {
     java_.wait();  // a start that stopped early still lets the VM's thread finish
+    if (boardClient_) {
+        setSubmitScoreListener({});
+        // This session's replay and any an earlier one left: the client gets a moment to send them.
+        std::size_t queued = 0;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(std::filesystem::path(boardDir_) / "queue", ec), end; !ec && it != end;
+             it.increment(ec))
+            if (it->path().filename().string().front() != '.') ++queued;
+        if (queued > 0)
+            engine::logLine("board: sending %zu queued replay(s) (at most %d s)", queued, kBoardEndWaitMillis / 1000);
+        // Also a first launch that ends at once gets registered and a seed for the next one.
+        const int left = endBoardSession(kBoardEndWaitMillis);
+        if (left > 0) engine::logLine("board: %d replay(s) wait in the queue for the next launch", left);
+    }
     bool recordLost = false;
     if (recorder_) {
         platform_.setReplaySource({});

@@ -7,7 +7,8 @@
 // line stops here, exit 2, nothing else touched) -> refuse an output that is an input or
 // another output (OutputCheck.h: the trace, a --record file, screenshots; exit 2, nothing
 // opened or written) -> open the trace and, in a window, the --record file (exit 2 when
-// either cannot be written) -> seed the random source (--seed; a window session without one
+// either cannot be written) -> the online board: whether this session plays for it, on the
+// seed the server issued (OnlineBoard.h; a headless one then records too) -> seed the random source (--seed; a window session without one
 // draws one, so its replay can name it) -> platform.prepare (the window starts SDL while the
 // process has one thread) -> resource root (Paths.h) -> --replay: a throwaway folder for the
 // store and its leaderboard, removed at the end -> the Java VM starts on its own thread
@@ -16,7 +17,7 @@
 // dir; a store that cannot be opened is logged and replaced by memory) -> the script's `set`
 // values written to it, untraced -> in a window, the recorder starts (Recorder.h: the header
 // with the progress read back, then every input the engine gets) -> platform.open -> wait for
-// the VM (what its start logged is logged here) -> the
+// the VM (what its start logged is logged here) -> the board client starts -> the
 // application (the game's entry point) -> initGLContextAttrs -> the GL view's default size
 // from --window -> applicationDidFinishLaunching -> frames. What the trace shows comes in
 // this order whatever runs beside it.

@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth xdotool openbox x11-utils
   desktop-file-utils appstream
+  libcpp-httplib-dev nlohmann-json3-dev libpqxx-dev libssl-dev openssl postgresql
 )
 
 missing=()
@@ -30,6 +31,12 @@ sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "setup: not root and no sudo; install: ${missing[*]}" >&2; exit 1; }
   sudo=(sudo)
+fi
+# The board's tests start PostgreSQL servers of their own in temporary folders; the package's
+# default cluster (created and started by its install) is not needed, so it is not made.
+if [[ " ${missing[*]} " == *" postgresql "* && ! -e /etc/postgresql-common/createcluster.conf ]]; then
+  "${sudo[@]}" mkdir -p /etc/postgresql-common
+  echo "create_main_cluster = false" | "${sudo[@]}" tee /etc/postgresql-common/createcluster.conf >/dev/null
 fi
 echo "setup: installing ${missing[*]}"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q

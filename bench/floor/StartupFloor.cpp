@@ -1,23 +1,29 @@
-// The floor of start-up: what any SDL program that shows the first screen's pictures must do,
-// single-threaded, linked with SDL2 and SDL2_image only. bench_Startup times it against the
-// game, whole process against whole process.
+// The floor of start-up: what any SDL program that shows the main menu's pictures and must call
+// the Java activity before its first frame does, linked with SDL2 and SDL2_image only (libjvm is
+// loaded at run time, as the game loads it). bench_Startup times it against the game, whole
+// process against whole process, to the first frame.
 //
-//   bench_StartupFloor headless ASSET_DIR PICTURE...   SDL_image's codecs, then each picture
-//                                                      decoded to RGBA as the game's decoder does
-//   bench_StartupFloor window W H ASSET_DIR PICTURE... SDL's video, events and controllers (as
-//                                                      the game starts them), a W x H window and
-//                                                      its renderer, the pictures decoded and
-//                                                      made textures, one frame drawn and shown
+//   bench_StartupFloor headless JAR ASSET_DIR PICTURE...
+//       the Java VM created with the game's options on a thread of its own, beside SDL_image's
+//       codecs and the pictures decoded to RGBA on the main thread; then the activity class
+//       loaded from JAR and one static ()V method of it called
+//   bench_StartupFloor window W H JAR ASSET_DIR PICTURE...
+//       the same, with SDL's video, events and controllers (as the game starts them), a W x H
+//       window and its renderer, the pictures made textures and one frame drawn and shown
 //
-// Exit status 0 when every picture decoded.
+// Prints "first frame" on standard output (flushed) when the frame is done, then leaves.
+// Exit status 0 when every picture decoded and the Java call was made.
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
+#include <jni.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,23 +36,60 @@ SDL_Surface* decode(const std::string& path) {
     return rgba;
 }
 
+// The VM as the game creates it (host/JavaHost.cpp: keep the two lists alike).
+JNIEnv* createVm(const std::string& jar) {
+    const char* libjvm = std::getenv("PELAGOR_LIBJVM");
+    void* library = dlopen(libjvm && *libjvm ? libjvm : PELAGOR_LIBJVM_PATH, RTLD_NOW | RTLD_GLOBAL);
+    if (!library) return nullptr;
+    using Create = jint (*)(JavaVM**, void**, void*);
+    auto create = reinterpret_cast<Create>(dlsym(library, "JNI_CreateJavaVM"));
+    if (!create) return nullptr;
+    std::string classpath = "-Djava.class.path=" + jar;
+    const char* fixed[] = {"-Xmx64m", "-XX:ParallelGCThreads=1", "-XX:ConcGCThreads=1", "-Xrs", "-XX:TieredStopAtLevel=1",
+                           "-XX:+DisplayVMOutputToStderr", "-XX:-UsePerfData", "-XX:+DisableAttachMechanism",
+                           "-Djava.awt.headless=true"};
+    std::vector<JavaVMOption> options;
+    options.push_back({classpath.data(), nullptr});
+    for (const char* option : fixed) options.push_back({const_cast<char*>(option), nullptr});
+    JavaVMInitArgs init{};
+    init.version = JNI_VERSION_1_6;
+    init.nOptions = static_cast<jint>(options.size());
+    init.options = options.data();
+    init.ignoreUnrecognized = JNI_FALSE;
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    if (create(&vm, reinterpret_cast<void**>(&env), &init) != JNI_OK) return nullptr;
+    return env;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s headless ASSET_DIR PICTURE... | window W H ASSET_DIR PICTURE...\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s headless JAR ASSET_DIR PICTURE... | window W H JAR ASSET_DIR PICTURE...\n", argv[0]);
         return 2;
     }
     const bool window = std::strcmp(argv[1], "window") == 0;
     int next = 2;
     int w = 0, h = 0;
     if (window) {
-        if (argc < 5) return 2;
+        if (argc < 6) return 2;
         w = std::atoi(argv[2]);
         h = std::atoi(argv[3]);
         next = 4;
     }
+    const std::string jar = argv[next++];
     const std::string assets = argv[next++];
+
+    // The VM, on its own thread (it is the longest part); it is used from the main thread, as the
+    // game uses it, so that thread attaches before the call.
+    JNIEnv* vmEnv = nullptr;
+    JavaVM* vm = nullptr;
+    std::thread java([&] {
+        vmEnv = createVm(jar);
+        if (vmEnv) vmEnv->GetJavaVM(&vm);
+    });
+
     SDL_Window* win = nullptr;
     SDL_Renderer* renderer = nullptr;
     if (window) {
@@ -67,11 +110,24 @@ int main(int argc, char** argv) {
         if (renderer) textures.push_back(SDL_CreateTextureFromSurface(renderer, picture));
         SDL_FreeSurface(picture);
     }
+
+    java.join();
+    JNIEnv* env = nullptr;
+    if (!vm || vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return 1;
+    jclass activity = env->FindClass("com/quorvane/pelagor/AppActivity");
+    jmethodID method = activity ? env->GetStaticMethodID(activity, "BannerShow_Footer", "()V") : nullptr;
+    if (!method) return 1;
+    env->CallStaticVoidMethod(activity, method);
+    if (env->ExceptionCheck()) return 1;
+
     if (renderer) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         for (SDL_Texture* t : textures) SDL_RenderCopy(renderer, t, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
-    return status;
+    std::fputs("first frame\n", stdout);
+    std::fflush(stdout);
+    // What the game does after its first frame is no part of the floor.
+    std::_Exit(status);
 }

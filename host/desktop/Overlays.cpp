@@ -53,8 +53,17 @@ bool Overlays::isShowing(Kind kind) const {
     return false;
 }
 
-void Overlays::showLeaderboard(std::vector<LeaderboardEntry> entries) {
+void Overlays::showLeaderboard(std::vector<LeaderboardEntry> entries, std::string sourceLine) {
     entries_ = std::move(entries);
+    online_.reset();
+    leaderboardSource_ = std::move(sourceLine);
+    leaderboard_ = true;
+}
+
+void Overlays::showOnlineLeaderboard(OnlineBoard board, std::string sourceLine) {
+    entries_.clear();
+    online_ = std::move(board);
+    leaderboardSource_ = std::move(sourceLine);
     leaderboard_ = true;
 }
 
@@ -318,32 +327,57 @@ void Overlays::draw(sdl::SdlRenderer& r) {
     }
 
     if (leaderboard_) {
-        const std::size_t shown = std::min<std::size_t>(entries_.size(), 10);
-        const float rowH = lineH * 1.2f;
-        const float rows = static_cast<float>(std::max<std::size_t>(shown, 1)) + 1;
         // Three columns, each as wide as its widest text; the panel grows to hold them (up to
-        // the frame), and a date that still does not fit is cut short.
-        std::vector<std::array<std::string, 3>> cells{{"RANK", "SHARKS", "WHEN"}};
-        for (std::size_t i = 0; i < shown; ++i)
-            cells.push_back({std::to_string(i + 1) + ".", std::to_string(entries_[i].score), displayWhen(entries_[i].when)});
+        // the frame), and a date or name that still does not fit is cut short. Online: the top
+        // ten, then the player's own row when it is not among them.
+        std::vector<std::array<std::string, 3>> cells;
+        std::size_t mine = 0;  // the player's row in cells; 0: none
+        if (online_) {
+            cells.push_back({"RANK", "SHARKS", "PLAYER"});
+            for (const OnlineBoardRow& row : online_->top) {
+                if (online_->me && row == *online_->me) mine = cells.size();
+                cells.push_back({std::to_string(row.rank) + ".", std::to_string(row.total), row.name});
+            }
+            if (online_->me && mine == 0) {
+                mine = cells.size();
+                cells.push_back({std::to_string(online_->me->rank) + ".", std::to_string(online_->me->total), online_->me->name});
+            }
+        } else {
+            cells.push_back({"RANK", "SHARKS", "WHEN"});
+            for (std::size_t i = 0; i < std::min<std::size_t>(entries_.size(), 10); ++i)
+                cells.push_back({std::to_string(i + 1) + ".", std::to_string(entries_[i].score), displayWhen(entries_[i].when)});
+        }
+        const std::size_t shown = cells.size() - 1;
+        const float rowH = lineH * 1.2f;
         float column[3] = {0, 0, 0};
         for (const auto& row : cells)
             for (std::size_t c = 0; c < 3; ++c) column[c] = std::max(column[c], r.measure(font_, body, row[c]).x);
         const float gap = 48 * s;
         const float maxWidth = static_cast<float>(r.frameWidth()) - 20;
         const float width = std::min(maxWidth, std::max(600 * s, 2 * margin + column[0] + column[1] + column[2] + 2 * gap));
-        const Panel p = layoutPanel(r, width, top + rows * rowH + bottom);
+        // Which board this is, over the rows, on as many lines as it takes.
+        const std::vector<std::string> source =
+            leaderboardSource_.empty() ? std::vector<std::string>{} : wrap(r, leaderboardSource_, body, width - 2 * margin);
+        const float rows = static_cast<float>(std::max<std::size_t>(shown, 1)) + 1;
+        const Panel p = layoutPanel(r, width, top + rows * rowH + static_cast<float>(source.size()) * lineH + bottom);
         drawPanel(r, p, "LEADERBOARD", true);
         float y = p.box.y + top;
+        for (const std::string& line : source) {
+            const SDL_FPoint m = r.measure(font_, body, line);
+            r.drawTextAt(font_, body, line, kFaint, p.box.x + (p.box.w - m.x) / 2, y);
+            y += lineH;
+        }
+        if (!source.empty()) y += rowH - lineH;
         if (shown == 0) {
-            const std::string none = fitted(r, "No scores yet: complete a level.", body, p.box.w - 2 * margin);
+            const char* empty = online_ ? "Nobody is on this board yet." : "No scores yet: complete a level.";
+            const std::string none = fitted(r, empty, body, p.box.w - 2 * margin);
             const SDL_FPoint m = r.measure(font_, body, none);
             r.drawTextAt(font_, body, none, kFaint, p.box.x + (p.box.w - m.x) / 2, y);
         } else {
             const float x[3] = {p.box.x + margin, p.box.x + margin + column[0] + gap, p.box.x + margin + column[0] + column[1] + 2 * gap};
             const float lastWidth = p.box.x + p.box.w - margin - x[2];
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                const SDL_Color colour = i == 0 ? kFaint : kText;
+                const SDL_Color colour = i == 0 ? kFaint : i == mine ? kTitle : kText;
                 r.drawTextAt(font_, body, cells[i][0], colour, x[0], y);
                 r.drawTextAt(font_, body, cells[i][1], colour, x[1], y);
                 r.drawTextAt(font_, body, fitted(r, cells[i][2], body, lastWidth), colour, x[2], y);
@@ -416,6 +450,7 @@ void Overlays::draw(sdl::SdlRenderer& r) {
     place.right = fw * (place.upwards ? 845.0f : 874.0f) / 1024.0f;
     if (place.upwards) place.y = hintBox_.w > 0 ? hintBox_.y - 8 * s : fh - 6 * s;
     else place.y = hintBox_.w > 0 ? hintBox_.y + hintBox_.h + 8 * s : 8 * s;
+    if (settings_.isOpen()) place.most = 1;  // the settings panel leaves room for one, newest
     toasts_.draw(r, font_, nowSeconds(), place);
 }
 

@@ -3,7 +3,9 @@
 //   - a notice of the window's own (title, text, OK), dismissed like the message box.
 //   - the message box (engine::topMessageBox(): title, text, OK). A click, Enter, Space, Esc
 //     or pad A/B dismisses it (engine::dismissMessageBox()); the game goes on behind it.
-//   - the leaderboard: the best of the local totals that "submitscore" keeps (localBest()).
+//   - the leaderboard: the best of the local totals that "submitscore" keeps (localBest()),
+//     or the online board's top ten and the player's own row (host/OnlineBoard.h), under a
+//     line that says which board it is.
 //   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
 //     the arrow keys or the d-pad).
 //   - the help: the controls, toggled with F1.
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "host/JavaHost.h"
+#include "host/OnlineBoard.h"
 #include "host/desktop/SettingsPanel.h"
 #include "host/desktop/Toasts.h"
 
@@ -56,7 +59,12 @@ public:
     Kind front() const;
     bool isShowing(Kind kind) const;
 
-    void showLeaderboard(std::vector<LeaderboardEntry> entries);
+    // `sourceLine`: which board this is (leaderboardSourceLine, OnlineBoard.h); empty: no line.
+    void showLeaderboard(std::vector<LeaderboardEntry> entries, std::string sourceLine = {});
+    void showOnlineLeaderboard(OnlineBoard board, std::string sourceLine);
+    // The leaderboard's line as last shown, and whether it shows the online board.
+    const std::string& leaderboardSource() const { return leaderboardSource_; }
+    bool showsOnlineBoard() const { return online_.has_value(); }
     void showPage(std::string title, std::vector<std::string> paragraphs);
     // A box of the window's own (not the game's message box, so it never reaches the trace),
     // up until dismissed like the message box: something the player must know about this
@@ -155,6 +163,8 @@ private:
     std::vector<LeaderboardEntry> entries_;
     bool notice_ = false;
     std::string noticeTitle_, noticeText_;
+    std::optional<OnlineBoard> online_;
+    std::string leaderboardSource_;
     bool page_ = false;
     std::string pageTitle_;
     std::vector<std::string> paragraphs_;

@@ -55,6 +55,17 @@ bool parsePair(const std::string& text, char separator, int& a, int& b) {
 
 // One `key=value`; false when the key is unknown or its value bad.
 bool apply(const std::string& key, const std::string& value, DesktopSettings& s) {
+    if (key == "board") {
+        if (value == "on") s.board = true;
+        else if (value == "off") s.board = false;
+        else return false;
+        return true;
+    }
+    if (key == "board-server" || key == "board-name") {
+        if (key == "board-server" ? !isBoardServer(value) : !isBoardName(value)) return false;
+        (key == "board-server" ? s.boardServer : s.boardName) = value;
+        return true;
+    }
     float f = 0;
     int i = 0, j = 0;
     bool flag = false;
@@ -115,7 +126,33 @@ const char* aimWithName(AimWith aim) {
     return "both";
 }
 
-bool loadDesktopSettings(const std::string& path, DesktopSettings& out) {
+bool isBoardServer(std::string_view text) {
+    if (text.size() > 200 || !(text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0)) return false;
+    const std::size_t scheme = text.find("://") + 3;
+    if (scheme >= text.size()) return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool isBoardName(std::string_view text) {
+    if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
+        if (lead < 0x20 || lead == 0x7f) return false;
+        if (length == 2 && lead == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0) return false;  // C1 controls
+        i += length;
+        ++characters;
+    }
+    return characters <= 20;
+}
+
+bool loadDesktopSettings(const std::string& path, DesktopSettings& out, bool logSkipped) {
     std::ifstream in(path);
     if (!in) return false;
     DesktopSettings s = out;
@@ -128,7 +165,7 @@ bool loadDesktopSettings(const std::string& path, DesktopSettings& out) {
         const std::size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? line : trim(line.substr(0, eq));
         const std::string value = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
-        if (!apply(key, value, s))
+        if (!apply(key, value, s) && logSkipped)
             engine::logLine("window: %s:%d: skipped %s (unknown key or bad value)", printable(path).c_str(), number,
                             quoted(line).c_str());
     }
@@ -149,6 +186,9 @@ std::string formatDesktopSettings(const DesktopSettings& s) {
     if (s.windowWidth > 0 && s.windowHeight > 0) text += "window=" + std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight) + "\n";
     if (s.frameWidth > 0 && s.frameHeight > 0) text += "window_frame=" + std::to_string(s.frameWidth) + "x" + std::to_string(s.frameHeight) + "\n";
     if (s.windowX && s.windowY) text += "window_position=" + std::to_string(*s.windowX) + "," + std::to_string(*s.windowY) + "\n";
+    text += std::string("board=") + (s.board ? "on" : "off") + "\n";
+    if (isBoardServer(s.boardServer)) text += "board-server=" + s.boardServer + "\n";
+    if (isBoardName(s.boardName)) text += "board-name=" + s.boardName + "\n";
     return text;
 }
 

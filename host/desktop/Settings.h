@@ -15,11 +15,17 @@
 //                                  size is used again only for a game of that size
 //   window_position                X,Y: where that window was
 //   hint_seen                      1 once the first-run hint has been shown
+//   board                          on or off (off when absent): the online board
+//                                  (host/OnlineBoard.h)
+//   board-server                   http://HOST:PORT or https://HOST:PORT, the player's board
+//   board-name                     the player's name on it: 1–20 printable characters, no
+//                                  space at either end
 //
 // These are the window's: the game's progress and its sound switch live in the progress store.
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -38,15 +44,22 @@ struct DesktopSettings {
     int frameWidth = 0, frameHeight = 0;    // the game's size it showed
     std::optional<int> windowX, windowY;
     bool hintSeen = false;
+    bool board = false;
+    std::string boardServer = "http://127.0.0.1:8470";
+    std::string boardName;
 
     bool operator==(const DesktopSettings&) const = default;
 };
 
 // Reads `path` into `out` (keys not in the file keep their value). False when the file is not
-// there or cannot be read (`out` unchanged).
-bool loadDesktopSettings(const std::string& path, DesktopSettings& out);
+// there or cannot be read (`out` unchanged). `logSkipped`: name each skipped line in the log.
+bool loadDesktopSettings(const std::string& path, DesktopSettings& out, bool logSkipped = true);
 // The file's text for `settings`.
 std::string formatDesktopSettings(const DesktopSettings& settings);
+// The values the board rows take (also what the panel lets the player enter).
+bool isBoardServer(std::string_view text);  // http(s)://, at most 200 bytes, no space or control byte
+bool isBoardName(std::string_view text);    // 1–20 characters of UTF-8, none a control; no space at an end
+
 // Writes the file (its folder made when missing). False with a reason naming the file.
 bool saveDesktopSettings(const std::string& path, const DesktopSettings& settings, std::string& error);
 

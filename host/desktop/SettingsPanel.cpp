@@ -35,6 +35,9 @@ const char* SettingsPanel::label(int row) {
         case Fullscreen: return "Full screen (F11)";
         case MusicVolume: return "Music volume";
         case EffectsVolume: return "Sound effects volume";
+        case Board: return "Online board";
+        case BoardServer: return "Board server";
+        case BoardName: return "Player name";
         case Close: return "Close";
         default: return "";
     }
@@ -58,12 +61,20 @@ std::string SettingsPanel::valueText(int row) const {
         case Fullscreen: return values_.fullscreen ? "On" : "Off";
         case MusicVolume: std::snprintf(text, sizeof text, "%d %%", values_.musicVolume); break;
         case EffectsVolume: std::snprintf(text, sizeof text, "%d %%", values_.effectsVolume); break;
+        case Board: return values_.board ? "On" : "Off";
+        case BoardServer:
+        case BoardName: {
+            if (editing_ == row) return editText_ + "_";
+            const std::string& value = row == BoardServer ? values_.boardServer : values_.boardName;
+            return value.empty() ? "(none)" : value;
+        }
         default: break;
     }
     return text;
 }
 
 void SettingsPanel::open(const DesktopSettings& current) {
+    cancelEdit();
     values_ = current;
     selected_ = 0;
     open_ = true;
@@ -102,14 +113,84 @@ void SettingsPanel::activate(int row) {
         case MouseAim: values_.mouseAim = !values_.mouseAim; break;
         case Fullscreen: values_.fullscreen = !values_.fullscreen; break;
         case AimWith: change(row, 1); return;
+        case Board: values_.board = !values_.board; break;
+        case BoardServer:
+        case BoardName: beginEdit(row); return;
         case Close: close(); return;
         default: return;  // a row with steps changes with − and +
     }
     changed();
 }
 
+void SettingsPanel::beginEdit(int row) {
+    if (!isText(row)) return;
+    cancelEdit();
+    editing_ = row;
+    editText_ = row == BoardServer ? values_.boardServer : values_.boardName;
+    SDL_StartTextInput();
+}
+
+void SettingsPanel::typeText(const std::string& utf8) {
+    if (editing_ < 0) return;
+    // Room for any valid value and a little more; what is too long is refused at Enter.
+    if (editText_.size() + utf8.size() <= 240) editText_ += utf8;
+}
+
+void SettingsPanel::eraseLast() {
+    if (editing_ < 0 || editText_.empty()) return;
+    std::size_t end = editText_.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(editText_[end]) & 0xc0) == 0x80) --end;  // a whole UTF-8 character
+    editText_.erase(end);
+}
+
+bool SettingsPanel::commitEdit() {
+    if (editing_ < 0) return true;
+    const bool server = editing_ == BoardServer;
+    if (server ? !isBoardServer(editText_) : !isBoardName(editText_)) return false;
+    (server ? values_.boardServer : values_.boardName) = editText_;
+    cancelEdit();
+    changed();
+    return true;
+}
+
+void SettingsPanel::cancelEdit() {
+    if (editing_ < 0) return;
+    editing_ = -1;
+    editText_.clear();
+    SDL_StopTextInput();
+}
+
+// While typing, the keys are the text's; a click elsewhere keeps a valid text and goes on.
+bool SettingsPanel::handleEditing(const SDL_Event& e, const PointMapper& toFrame) {
+    switch (e.type) {
+        case SDL_TEXTINPUT: typeText(e.text.text); return true;
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+                case SDLK_BACKSPACE: eraseLast(); break;
+                case SDLK_RETURN: case SDLK_KP_ENTER:
+                    if (!e.key.repeat) commitEdit();
+                    break;
+                case SDLK_ESCAPE:
+                    if (!e.key.repeat) cancelEdit();
+                    break;
+                default: break;
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) commitEdit();
+            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) cancelEdit();
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+            if (!commitEdit()) cancelEdit();
+            return handle(e, toFrame);
+        default: return false;
+    }
+}
+
 bool SettingsPanel::handle(const SDL_Event& e, const PointMapper& toFrame) {
     if (!open_) return false;
+    if (editing_ >= 0) return handleEditing(e, toFrame);
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN: {
             if (e.button.which == SDL_TOUCH_MOUSEID) return true;
@@ -179,10 +260,15 @@ bool SettingsPanel::handle(const SDL_Event& e, const PointMapper& toFrame) {
 void SettingsPanel::draw(sdl::SdlRenderer& r, const std::string& font) {
     if (!open_) return;
     const float s = std::max(0.5f, std::min(static_cast<float>(r.frameWidth()) / 1024.0f, static_cast<float>(r.frameHeight()) / 768.0f));
-    const float rowH = 50 * s, top = 84 * s, margin = 30 * s;
+    // Below a band at the top kept for a note (Toasts.h): rows a little lower when they would
+    // not fit otherwise.
+    const float fh = static_cast<float>(r.frameHeight());
+    const float top = 84 * s, margin = 30 * s, noteBand = kNoteBand * s;
+    const float rowH = std::min(50 * s, (fh - noteBand - top - 28 * s) / static_cast<float>(kRows));
     const float width = std::min(700 * s, static_cast<float>(r.frameWidth()) - 20);
     const float height = top + static_cast<float>(kRows) * rowH + 24 * s;
-    panel_ = SDL_FRect{(static_cast<float>(r.frameWidth()) - width) / 2, (static_cast<float>(r.frameHeight()) - height) / 2, width, height};
+    const float y = std::max(noteBand, (fh - height) / 2);
+    panel_ = SDL_FRect{(static_cast<float>(r.frameWidth()) - width) / 2, y, width, height};
     r.fillRect(SDL_FRect{0, 0, static_cast<float>(r.frameWidth()), static_cast<float>(r.frameHeight())}, kDim);
     r.fillRect(panel_, kPanel);
     for (int i = 0; i < 3; ++i) {
@@ -228,10 +314,21 @@ void SettingsPanel::draw(sdl::SdlRenderer& r, const std::string& font) {
             }
             r.drawTextAt(font, body, value, kTitle, minus_[i].x + box + (valueW - vm.x) / 2, textY);
         } else {
-            const SDL_FRect toggle{right - valueW, rows_[i].y + (rows_[i].h - box) / 2, valueW, box};
-            r.fillRect(toggle, kButton);
+            // A text row's box is wide; text longer than it shows its end (where typing goes).
+            const float boxW = isText(row) ? rows_[i].w * 0.55f : valueW;
+            const SDL_FRect toggle{right - boxW, rows_[i].y + (rows_[i].h - box) / 2, boxW, box};
+            r.fillRect(toggle, row == editing_ ? kFocus : kButton);
             r.outlineRect(toggle, kEdge);
-            r.drawTextAt(font, body, value, kTitle, toggle.x + (valueW - vm.x) / 2, toggle.y + (box - vm.y) / 2);
+            std::string shown = value;
+            SDL_FPoint sm = vm;
+            while (sm.x > boxW - 12 * s && shown.size() > 1) {
+                std::size_t cut = 1;
+                while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xc0) == 0x80) ++cut;
+                shown.erase(0, cut);
+                sm = r.measure(font, body, "..." + shown);
+                if (sm.x <= boxW - 12 * s) shown = "..." + shown;
+            }
+            r.drawTextAt(font, body, shown, kTitle, toggle.x + (boxW - sm.x) / 2, toggle.y + (box - sm.y) / 2);
         }
     }
 }

@@ -9,6 +9,10 @@
 //   Aim with: stick / pad tilt   a click, Enter, Space, pad A (the next one), Left/Right
 //   / both
 //   Music / Sound effects volume − / + (10 % a step), Left/Right, the d-pad
+//   Online board                 like the toggles above
+//   Board server, Player name    a click, Enter or pad A starts typing (SDL text input);
+//                                Backspace deletes, Enter or pad A keeps the text when it is a
+//                                valid value (Settings.h), Esc or pad B leaves it as it was
 //   Close                        a click, Enter, pad A; Esc, F2 and pad B close from any row
 //
 // Up/Down and the d-pad move the highlighted row (drawn with a ring). A click outside the panel
@@ -34,11 +38,19 @@ namespace host {
 
 class SettingsPanel {
 public:
-    enum Row { SensitivityX, SensitivityY, InvertX, InvertY, MouseAim, AimWith, Fullscreen, MusicVolume, EffectsVolume, Close, kRows };
+    enum Row {
+        SensitivityX, SensitivityY, InvertX, InvertY, MouseAim, AimWith, Fullscreen, MusicVolume, EffectsVolume,
+        Board, BoardServer, BoardName, Close, kRows
+    };
     using PointMapper = std::function<SDL_FPoint(float windowX, float windowY)>;
+    // Design pixels at the frame's top the panel leaves free for one toast.
+    static constexpr float kNoteBand = 60;
 
     void open(const DesktopSettings& current);
-    void close() { open_ = false; }
+    void close() {
+        cancelEdit();
+        open_ = false;
+    }
     bool isOpen() const { return open_; }
     // What the panel shows (kept in step with outside changes such as F11 or +/-).
     void sync(const DesktopSettings& current) { values_ = current; }
@@ -52,6 +64,14 @@ public:
     int selected() const { return selected_; }
     void change(int row, int direction);
     void activate(int row);
+    // Typing into a text row (BoardServer, BoardName): the row being typed into, or -1.
+    int editing() const { return editing_; }
+    const std::string& editText() const { return editText_; }
+    void beginEdit(int row);
+    void typeText(const std::string& utf8);  // as SDL_TEXTINPUT gives it
+    void eraseLast();                         // one character
+    bool commitEdit();                        // false (still typing) when the text is not a valid value
+    void cancelEdit();
 
     void draw(sdl::SdlRenderer& renderer, const std::string& fontPath);
     // As last drawn, in frame pixels (tests click them): the panel, a row, its − and + boxes.
@@ -66,12 +86,18 @@ public:
 
 private:
     void changed();
-    bool isToggle(int row) const { return row == InvertX || row == InvertY || row == MouseAim || row == Fullscreen || row == AimWith; }
+    bool isToggle(int row) const {
+        return row == Board || row == InvertX || row == InvertY || row == MouseAim || row == Fullscreen || row == AimWith;
+    }
     bool hasSteps(int row) const { return row == SensitivityX || row == SensitivityY || row == MusicVolume || row == EffectsVolume; }
+    static bool isText(int row) { return row == BoardServer || row == BoardName; }
+    bool handleEditing(const SDL_Event& event, const PointMapper& toFrame);
 
     bool open_ = false;
     int selected_ = 0;
     DesktopSettings values_;
+    int editing_ = -1;
+    std::string editText_;
     std::function<void(const DesktopSettings&)> onChange_;
     SDL_FRect panel_{0, 0, 0, 0};
     std::array<SDL_FRect, kRows> rows_{}, minus_{}, plus_{};

@@ -35,8 +35,9 @@ void Toasts::draw(sdl::SdlRenderer& r, const std::string& font, double now, cons
     const float room = place.right - place.left;
     float y = place.y;
     // Downwards: oldest first; upwards: newest first, so the newest is at the bottom either way.
-    for (std::size_t k = 0; k < notes_.size(); ++k) {
-        const Note& note = place.upwards ? notes_[notes_.size() - 1 - k] : notes_[k];
+    const std::size_t shown = std::min(place.most, notes_.size()), first = notes_.size() - shown;
+    for (std::size_t k = 0; k < shown; ++k) {
+        const Note& note = place.upwards ? notes_[notes_.size() - 1 - k] : notes_[first + k];
         const double left = kSeconds - (now - note.since);
         const float fade = left < kFadeSeconds ? static_cast<float>(std::max(0.0, left / kFadeSeconds)) : 1.0f;
         float size = 22 * s;

@@ -32,6 +32,7 @@ public:
     struct Place {
         float left = 0, right = 0, y = 0;
         bool upwards = false;
+        std::size_t most = kMaxShown;  // the newest this many are drawn
     };
     void draw(sdl::SdlRenderer& renderer, const std::string& fontPath, double now, const Place& place);
 

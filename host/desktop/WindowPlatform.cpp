@@ -28,7 +28,7 @@
 #include "host/JavaHost.h"
 #include "host/Paths.h"
 #include "host/SafeFile.h"
-#include "host/desktop/SeaMirror.h"
+#include "host/SeaMirror.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -174,6 +174,8 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
         return false;
     }
 
+    const std::string store = options.storePath.empty() ? defaultStorePath() : options.storePath;
+    if (!store.empty() && options.replayPath.empty()) boardDir_ = boardDirFor(store);
     const std::string data = userDataDir();
     if (!data.empty()) {
         settingsPath_ = (std::filesystem::path(data) / "desktop.conf").string();
@@ -520,8 +522,30 @@ void WindowPlatform::endFrame() {
 void WindowPlatform::onJavaCall(const std::string& method, const std::vector<std::string>& args) {
     (void)args;
     if (!overlays_) return;
-    if (method == "showLeaderboards") overlays_->showLeaderboard(localBest(localLeaderboard()));
+    if (method == "showLeaderboards") showLeaderboard();
     else if (method == "PR_POLICY") openPolicy();
+}
+
+// The online board as the board client last fetched it (it fetches again now, for the next
+// look), or the local one with a line saying why.
+void WindowPlatform::showLeaderboard() {
+    std::optional<OnlineBoard> online;
+    if (settings_.board) {
+        online = onlineBoard();
+        if (online) refreshOnlineBoard();
+    }
+    std::string line = leaderboardSourceLine(online, settings_.board);
+    if (online && online->fetched) overlays_->showOnlineLeaderboard(std::move(*online), std::move(line));
+    else overlays_->showLeaderboard(localBest(localLeaderboard()), std::move(line));
+}
+
+BoardSettings WindowPlatform::boardSettings() const {
+    const std::string data = userDataDir();
+    if (data.empty()) return {};
+    DesktopSettings saved;
+    // open() reads the file again and names what it skips; once is enough.
+    loadDesktopSettings((std::filesystem::path(data) / "desktop.conf").string(), saved, false);
+    return BoardSettings{saved.board, saved.boardServer, saved.boardName};
 }
 
 void WindowPlatform::openPolicy() {
@@ -646,6 +670,15 @@ void WindowPlatform::applySettings(const DesktopSettings& changed) {
     settings_.aimWith = changed.aimWith;
     settings_.musicVolume = changed.musicVolume;
     settings_.effectsVolume = changed.effectsVolume;
+    settings_.board = changed.board;
+    settings_.boardServer = changed.boardServer;
+    settings_.boardName = changed.boardName;
+    const BoardSettings board{settings_.board, settings_.boardServer, settings_.boardName};
+    if (!(board == BoardSettings{before.board, before.boardServer, before.boardName}) && !boardDir_.empty()) {
+        // The client follows at once; a session plays for the board only when it was on at launch.
+        if (board.on) startBoardClient(boardDir_, board);
+        else stopBoardClient();
+    }
     if (input_) {
         input_->setSensitivity(settings_.sensitivityX, settings_.sensitivityY);
         input_->setInvert(settings_.invertX, settings_.invertY);

@@ -12,7 +12,7 @@
 // The backends: images, text, the renderer on the window, SDL_mixer sound (silent without a
 // device; the volumes of the settings scale it), and the overlays over each frame
 // (host/desktop/Overlays.h). The Java calls "showLeaderboards" and "PR_POLICY" open the
-// leaderboard and the privacy policy (in the desktop's browser through xdg-open, or as text
+// leaderboard (the online board when it is on, OnlineBoard.h) and the privacy policy (in the desktop's browser through xdg-open, or as text
 // when there is none).
 //
 // Frames: vsync where the display honours it, otherwise a sleep to the director's animation
@@ -87,6 +87,8 @@ public:
     void saveBeforeExit() override;  // desktop.conf with the window's size and place
     void showStartError(const std::string& title, const std::string& text) override;
     void setReplaySource(ReplaySource source) override { replaySource_ = std::move(source); }
+    // From desktop.conf (board, board-server, board-name).
+    BoardSettings boardSettings() const override;
 
     // One event, as pumpEvents hands it on: window keys, then the overlays, then game input.
     // False when it asks the window to close.
@@ -165,6 +167,7 @@ private:
     // window where createWindow meant it, its whole frame on the screen.
     void checkPlace(bool force);
     void openPolicy();
+    void showLeaderboard();
     void showPolicyText();
     void reapBrowser();
 
@@ -190,6 +193,7 @@ private:
     DesktopSettings settings_;
     bool quit_ = false;
     std::string settingsPath_, screenshotDir_, replayDir_;
+    std::string boardDir_;  // the online board's folder (OnlineBoard.h); empty: none
     ReplaySource replaySource_;
 
     // Pacing.

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +32,44 @@ std::string soundProblem(const std::string& path) {
 
 namespace {
 constexpr int kEffectChannels = 16;
+
+// SDL_mixer is loaded when a sound device is first opened, not with the program: its library
+// and the dozen it brings along (synthesisers, decoders, sound-server clients) cost several ms
+// at every start, and a headless run never plays a sound.
+#define PELAGOR_MIXER_FUNCTIONS(X) X(Mix_AllocateChannels) X(Mix_CloseAudio) X(Mix_FadingMusic) X(Mix_FreeChunk) X(Mix_FreeMusic) X(Mix_HaltChannel) X(Mix_HaltMusic) X(Mix_Init) X(Mix_LoadMUS) X(Mix_LoadWAV) X(Mix_OpenAudio) X(Mix_PauseMusic) X(Mix_PausedMusic) X(Mix_PlayChannel) X(Mix_PlayMusic) X(Mix_Playing) X(Mix_PlayingMusic) X(Mix_Quit) X(Mix_ResumeMusic) X(Mix_SetPanning) X(Mix_Volume) X(Mix_VolumeMusic)
+struct Mixer {
+#define PELAGOR_MIXER_FIELD(name) decltype(&::name) name = nullptr;
+    PELAGOR_MIXER_FUNCTIONS(PELAGOR_MIXER_FIELD)
+#undef PELAGOR_MIXER_FIELD
+};
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+const Mixer* g_mixer = nullptr;  // set once loaded; only the thread that opens audio uses it
+
+// Loads the library once for the process; false with the reason.
+bool loadMixer(std::string& error) {
+    static Mixer mixer;
+    static std::string failure;
+    static const bool loaded = [] {
+        void* library = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            failure = std::string("cannot load ") + kMixerLibrary + ": " + (why ? why : "unknown error");
+            return false;
+        }
+#define PELAGOR_MIXER_LOOKUP(name)                                                       \
+    mixer.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));             \
+    if (!mixer.name) {                                                                   \
+        failure = std::string(kMixerLibrary) + " has no " #name;                         \
+        return false;                                                                    \
+    }
+        PELAGOR_MIXER_FUNCTIONS(PELAGOR_MIXER_LOOKUP)
+#undef PELAGOR_MIXER_LOOKUP
+        g_mixer = &mixer;
+        return true;
+    }();
+    if (!loaded) error = failure;
+    return loaded;
+}
 
 // While SDL probes the sound drivers, libasound prints a dozen lines of its own to stderr on
 // a machine without a sound card. They say nothing our one log line does not, so stderr is
@@ -63,14 +102,16 @@ SdlAudio::SdlAudio() {
     std::string reason;
     {
         QuietStderr quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (!loadMixer(reason)) {
+            ownsAudioSubsystem_ = false;  // no SDL_mixer: `reason` says why
+        } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             reason = SDL_GetError();
         } else {
             ownsAudioSubsystem_ = true;
-            Mix_Init(MIX_INIT_MP3);
-            if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            g_mixer->Mix_Init(MIX_INIT_MP3);
+            if (g_mixer->Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
                 reason = Mix_GetError();
-                Mix_Quit();
+                g_mixer->Mix_Quit();
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
                 ownsAudioSubsystem_ = false;
             }
@@ -80,7 +121,7 @@ SdlAudio::SdlAudio() {
         engine::logLine("audio: no sound device (%s); the game plays silent", reason.c_str());
         return;
     }
-    Mix_AllocateChannels(kEffectChannels);
+    g_mixer->Mix_AllocateChannels(kEffectChannels);
     open_ = true;
 }
 
@@ -88,14 +129,14 @@ SdlAudio::~SdlAudio() { shutdown(); }
 
 void SdlAudio::shutdown() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    if (musicData_) Mix_FreeMusic(musicData_);
+    g_mixer->Mix_HaltChannel(-1);
+    g_mixer->Mix_HaltMusic();
+    if (musicData_) g_mixer->Mix_FreeMusic(musicData_);
     musicData_ = nullptr;
-    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+    for (auto& [path, chunk] : chunks_) g_mixer->Mix_FreeChunk(chunk);
     chunks_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
+    g_mixer->Mix_CloseAudio();
+    g_mixer->Mix_Quit();
     if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownsAudioSubsystem_ = false;
     open_ = false;
@@ -106,19 +147,19 @@ void SdlAudio::playMusic(const std::string& name, const std::string& path, bool 
     music_ = Music::Playing;
     if (!open_) return;
     // Mix_HaltMusic ends any fade at once; Mix_PlayMusic would otherwise wait for it.
-    if (Mix_PlayingMusic() || Mix_PausedMusic() || Mix_FadingMusic() != MIX_NO_FADING) Mix_HaltMusic();
-    if (musicData_) Mix_FreeMusic(musicData_);
+    if (g_mixer->Mix_PlayingMusic() || g_mixer->Mix_PausedMusic() || g_mixer->Mix_FadingMusic() != MIX_NO_FADING) g_mixer->Mix_HaltMusic();
+    if (musicData_) g_mixer->Mix_FreeMusic(musicData_);
     musicData_ = nullptr;
     if (failed_.count(path)) return;
     std::string problem = soundProblem(path);
-    if (problem.empty() && !(musicData_ = Mix_LoadMUS(path.c_str()))) problem = Mix_GetError();
+    if (problem.empty() && !(musicData_ = g_mixer->Mix_LoadMUS(path.c_str()))) problem = Mix_GetError();
     if (!musicData_) {
         engine::logLine("audio: cannot load the music '%s': %s", path.c_str(), problem.c_str());
         failed_[path] = true;
         return;
     }
-    Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
-    if (Mix_PlayMusic(musicData_, loop ? -1 : 1) != 0) {
+    g_mixer->Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    if (g_mixer->Mix_PlayMusic(musicData_, loop ? -1 : 1) != 0) {
         engine::logLine("audio: cannot play the music '%s': %s", path.c_str(), Mix_GetError());
     }
 }
@@ -126,26 +167,26 @@ void SdlAudio::playMusic(const std::string& name, const std::string& path, bool 
 void SdlAudio::setVolumes(float music, float effects) {
     musicVolume_ = std::clamp(music, 0.0f, 1.0f);
     effectsVolume_ = std::clamp(effects, 0.0f, 1.0f);
-    if (open_) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    if (open_) g_mixer->Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
 }
 
 void SdlAudio::pauseMusic() {
     if (music_ != Music::Playing) return;
     music_ = Music::Paused;
-    if (open_) Mix_PauseMusic();
+    if (open_) g_mixer->Mix_PauseMusic();
 }
 
 void SdlAudio::resumeMusic() {
     if (music_ != Music::Paused) return;
     music_ = Music::Playing;
-    if (open_) Mix_ResumeMusic();
+    if (open_) g_mixer->Mix_ResumeMusic();
 }
 
 Mix_Chunk* SdlAudio::chunkFor(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     if (failed_.count(path)) return nullptr;
     std::string problem = soundProblem(path);
-    Mix_Chunk* chunk = problem.empty() ? Mix_LoadWAV(path.c_str()) : nullptr;
+    Mix_Chunk* chunk = problem.empty() ? g_mixer->Mix_LoadWAV(path.c_str()) : nullptr;
     if (!chunk) {
         if (problem.empty()) problem = Mix_GetError();
         engine::logLine("audio: cannot load the effect '%s': %s", path.c_str(), problem.c_str());
@@ -161,21 +202,21 @@ void SdlAudio::playEffect(const std::string& name, const std::string& path, cons
     if (!open_) return;
     Mix_Chunk* chunk = chunkFor(path);
     if (!chunk) return;
-    const int channel = Mix_PlayChannel(-1, chunk, params.loop ? -1 : 0);
+    const int channel = g_mixer->Mix_PlayChannel(-1, chunk, params.loop ? -1 : 0);
     if (channel < 0) return;  // every channel busy: the effect is dropped
     const float gain = std::clamp(params.gain, 0.0f, 1.0f) * effectsVolume_;
-    Mix_Volume(channel, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+    g_mixer->Mix_Volume(channel, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
     const float pan = std::clamp(params.pan, -1.0f, 1.0f);
     const int left = static_cast<int>(std::lround(255 * std::min(1.0f, 1.0f - pan)));
     const int right = static_cast<int>(std::lround(255 * std::min(1.0f, 1.0f + pan)));
-    Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+    g_mixer->Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
 }
 
 void SdlAudio::stopAllEffects() {
-    if (open_) Mix_HaltChannel(-1);
+    if (open_) g_mixer->Mix_HaltChannel(-1);
 }
 
-int SdlAudio::playingEffects() const { return open_ ? Mix_Playing(-1) : 0; }
+int SdlAudio::playingEffects() const { return open_ ? g_mixer->Mix_Playing(-1) : 0; }
 
 std::shared_ptr<engine::AudioBackend> createAudioBackend() { return std::make_shared<SdlAudio>(); }
 

@@ -30,6 +30,12 @@ public:
         if (!readImageFile(path, bytes, error)) return false;
         return decodeImageBytes(bytes, out, error);
     }
+    // The file's structure and header only: what decode would refuse, it refuses too.
+    bool probe(const std::string& path, engine::Image& out, std::string& error) override {
+        std::string bytes;
+        if (!readImageFile(path, bytes, error)) return false;
+        return checkImageBytes(bytes, out, error);
+    }
 };
 
 }  // namespace
@@ -50,13 +56,11 @@ bool readImageFile(const std::string& path, std::string& bytes, std::string& err
     return !failed;
 }
 
-bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& error) {
-    {
-        // Loads the codec libraries up front; IMG_Load would otherwise do it on first use.
-        static const int codecs = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-        (void)codecs;
-    }
-    const PictureCheck check = checkPicture(bytes);
+namespace {
+
+// The look before a decode: the structure, the size limits. On success `out` holds the size.
+bool checkBytes(std::string_view bytes, PictureCheck& check, engine::Image& out, std::string& error) {
+    check = checkPicture(bytes);
     if (!check.ok) {
         error = "the file is " + check.problem;
         out.width = check.width;  // what the header says, for a stand-in of the right size
@@ -73,6 +77,27 @@ bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& e
         error = "the file is too large";
         return false;
     }
+    out.width = check.width;
+    out.height = check.height;
+    return true;
+}
+
+}  // namespace
+
+bool checkImageBytes(std::string_view bytes, engine::Image& out, std::string& error) {
+    PictureCheck check;
+    out.rgba.clear();
+    return checkBytes(bytes, check, out, error);
+}
+
+bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& error) {
+    {
+        // Loads the codec libraries up front; IMG_Load would otherwise do it on first use.
+        static const int codecs = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        (void)codecs;
+    }
+    PictureCheck check;
+    if (!checkBytes(bytes, check, out, error)) return false;
     // Only the two formats the game ships are decoded: SDL_image would try a dozen others.
     SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = nullptr;

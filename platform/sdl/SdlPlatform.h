@@ -26,6 +26,9 @@ std::shared_ptr<engine::ImageDecoder> createImageDecoder();
 // What the decoder does with a file's bytes, and the reading of the file before it (false
 // with the system's reason).
 bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& error);
+// The look at the bytes that comes before decoding them (structure, size limits), alone: on
+// success `out` has the picture's size and no pixels.
+bool checkImageBytes(std::string_view bytes, engine::Image& out, std::string& error);
 bool readImageFile(const std::string& path, std::string& bytes, std::string& error);
 std::shared_ptr<engine::FontBackend> createFontBackend();
 std::shared_ptr<engine::RenderBackend> createOffscreenRenderer();

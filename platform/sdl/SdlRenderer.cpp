@@ -32,13 +32,24 @@ bool isPacked32(std::uint32_t format) {
 std::shared_ptr<SdlRenderer> SdlRenderer::createOffscreen() {
     std::shared_ptr<SdlRenderer> r(new SdlRenderer());
     r->offscreen_ = true;
+    r->software_ = true;
     return r;
 }
 
 std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync, std::string& error) {
+    // The software renderer draws into the window's surface, which SDL would otherwise show
+    // through a texture of an accelerated renderer: where there is no GPU (the reason to draw in
+    // software) that is software GL on many threads, costing more than drawing the frame. The
+    // window system's own framebuffer (MIT-SHM on X11) shows it for a fraction. The variable
+    // SDL_FRAMEBUFFER_ACCELERATION still decides when it is set.
+    const auto showSurfaceNatively = [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); };
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && SDL_strcasecmp(driver, "software") == 0) showSurfaceNatively();
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        showSurfaceNatively();
+        renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return nullptr;
@@ -53,6 +64,7 @@ std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
         // It is switched on while the window scales the frame (beginFrame); 1:1 the frame is
         // sampled as the software renderer samples it.
         r->smooth_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        r->software_ = !r->smooth_;
         // The first format a driver lists is its native one.
         for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
             if (isPacked32(info.texture_formats[i])) {
@@ -89,7 +101,7 @@ void SdlRenderer::dropTextures() {
     draws_.clear();
     for (SDL_Texture* texture : retired_) SDL_DestroyTexture(texture);
     retired_.clear();
-    for (auto& [id, cached] : textures_) SDL_DestroyTexture(cached.texture);
+    forEachTexture([](SDL_Texture* texture) { SDL_DestroyTexture(texture); });
     textures_.clear();
     for (auto& [key, cached] : texts_) SDL_DestroyTexture(cached.texture);
     texts_.clear();
@@ -145,8 +157,7 @@ void SdlRenderer::beginFrame(engine::Size windowPixels) {
         if (linear != linear_) {
             linear_ = linear;
             const SDL_ScaleMode mode = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-            for (auto& [id, cached] : textures_)
-                if (cached.texture) SDL_SetTextureScaleMode(cached.texture, mode);
+            forEachTexture([mode](SDL_Texture* texture) { SDL_SetTextureScaleMode(texture, mode); });
             for (auto& [key, cached] : texts_)
                 if (cached.texture) SDL_SetTextureScaleMode(cached.texture, mode);
         }
@@ -296,14 +307,45 @@ SDL_Texture* SdlRenderer::textureFor(const engine::Texture& texture, bool& opaqu
     return made;
 }
 
+void SdlRenderer::forEachTexture(const std::function<void(SDL_Texture*)>& visit) {
+    for (auto& [id, cached] : textures_) {
+        if (cached.texture) visit(cached.texture);
+        for (SDL_Texture* mirrored : cached.mirrored)
+            if (mirrored) visit(mirrored);
+    }
+}
+
+SDL_Texture* SdlRenderer::mirroredFor(const engine::Texture& texture, SDL_RendererFlip flip) {
+    auto it = textures_.find(texture.id());
+    if (it == textures_.end() || !it->second.texture) return nullptr;
+    const bool horizontal = (flip & SDL_FLIP_HORIZONTAL) != 0, vertical = (flip & SDL_FLIP_VERTICAL) != 0;
+    SDL_Texture*& made = it->second.mirrored[horizontal && vertical ? 2 : vertical ? 1 : 0];
+    if (made) return made;
+    const engine::Image& image = texture.image();
+    const std::size_t w = static_cast<std::size_t>(image.width), h = static_cast<std::size_t>(image.height);
+    std::vector<std::uint32_t> pixels(w * h);
+    SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4, format_, pixels.data(), image.width * 4);
+    if (vertical)
+        for (std::size_t y = 0; y < h / 2; ++y) std::swap_ranges(pixels.begin() + y * w, pixels.begin() + (y + 1) * w, pixels.begin() + (h - 1 - y) * w);
+    if (horizontal)
+        for (std::size_t y = 0; y < h; ++y) std::reverse(pixels.begin() + y * w, pixels.begin() + (y + 1) * w);
+    made = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!made) return nullptr;
+    SDL_UpdateTexture(made, nullptr, pixels.data(), image.width * 4);
+    if (linear_) SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+    return made;
+}
+
 void SdlRenderer::textureReleased(const engine::Texture& texture) {
     auto it = textures_.find(texture.id());
     if (it == textures_.end()) return;
-    // The window may still draw the last frame again for a screenshot: keep the picture until
+    // The window may still draw the last frame again for a screenshot: keep the pictures until
     // the next frame begins.
-    if (it->second.texture) {
-        if (offscreen_) SDL_DestroyTexture(it->second.texture);
-        else retired_.push_back(it->second.texture);
+    SDL_Texture* const all[] = {it->second.texture, it->second.mirrored[0], it->second.mirrored[1], it->second.mirrored[2]};
+    for (SDL_Texture* made : all) {
+        if (!made) continue;
+        if (offscreen_) SDL_DestroyTexture(made);
+        else retired_.push_back(made);
     }
     textures_.erase(it);
 }
@@ -313,7 +355,7 @@ void SdlRenderer::drawSprite(const engine::SpriteQuad& quad) {
     bool opaque = false;
     SDL_Texture* texture = textureFor(*quad.texture, opaque);
     if (!texture) return;
-    drawQuad(texture, quad.transform, quad.width, quad.height, quad.opacity, quad.flippedX, opaque);
+    drawQuad(texture, quad.transform, quad.width, quad.height, quad.opacity, quad.flippedX, opaque, quad.texture);
 }
 
 // The content rectangle (0, 0)-(w, h), y up, maps to the frame (y down) by
@@ -323,7 +365,8 @@ void SdlRenderer::drawSprite(const engine::SpriteQuad& quad) {
 // When the two are perpendicular the map is a rotation of a (possibly mirrored) scaled
 // rectangle, which is exactly what SDL_RenderCopyEx draws: its centre is where the content's
 // centre lands, its size the axes' lengths, a negative determinant a horizontal mirror.
-void SdlRenderer::drawQuad(SDL_Texture* texture, const engine::AffineTransform& t, float w, float h, std::uint8_t opacity, bool flippedX, bool opaque) {
+void SdlRenderer::drawQuad(SDL_Texture* texture, const engine::AffineTransform& t, float w, float h, std::uint8_t opacity, bool flippedX, bool opaque,
+                           const engine::Texture* picture) {
     if (w <= 0 || h <= 0) return;
     const float H = static_cast<float>(frameH_);
     const float sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
@@ -349,6 +392,19 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const engine::AffineTransform& 
         float degrees = theta * 180.0f / kPi;
         if (std::fabs(degrees) < 1e-3f) degrees = 0;
         draw.rect = dst;
+        // Software: a half turn and mirrors are a mirrored texture drawn straight (a half turn
+        // is both mirrors; a half turn of a left-right mirror, a top-bottom one).
+        const bool halfTurn = std::fabs(std::fabs(degrees) - 180.0f) < 1e-3f;
+        if (software_ && picture && (mirror || halfTurn) && (degrees == 0 || halfTurn)) {
+            const int flip = (mirror != halfTurn ? SDL_FLIP_HORIZONTAL : 0) | (halfTurn ? SDL_FLIP_VERTICAL : 0);
+            if (SDL_Texture* mirrored = mirroredFor(*picture, static_cast<SDL_RendererFlip>(flip))) {
+                draw.texture = mirrored;
+                draw.kind = Draw::Kind::Copy;
+                ++stats_.mirroredCopies;
+                submit(draw);
+                return;
+            }
+        }
         if (degrees == 0 && !mirror) {
             draw.kind = Draw::Kind::Copy;
             ++stats_.copies;

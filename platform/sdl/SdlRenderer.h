@@ -5,6 +5,9 @@
 // right angles (any scale along the picture's own axes, rotation, mirroring) go through
 // SDL_RenderCopy / SDL_RenderCopyEx; only the rest (a non-uniform scale under a rotation, which
 // shears) goes through SDL_RenderGeometry, which costs far more on the software renderer.
+// There a mirrored picture (a flipped sprite, the sea's mirrored copies) is drawn with a plain
+// copy from a mirrored texture made once, since SDL_RenderCopyEx would allocate, clear and fill
+// a mirrored copy of the whole picture on every draw.
 // Pictures without transparency are drawn with blending off while fully opaque; textures are
 // made in the target's own pixel format so blits need no conversion. Text is rendered by
 // SDL_ttf into a texture once per (font, size, text, colour) and reused while it is drawn.
@@ -81,9 +84,10 @@ public:
     SDL_FPoint drawableToFrame(SDL_FPoint drawable) const;
 
     // Counters for tests and the benchmark, since the last beginFrame: quads drawn by each
-    // path, quads drawn with blending off, labels drawn and text pictures made.
+    // path (a plain copy, a plain copy of a mirrored texture, a turned or mirrored copy, two
+    // triangles), quads drawn with blending off, labels drawn and text pictures made.
     struct Stats {
-        int copies = 0, rotatedCopies = 0, geometry = 0, unblended = 0, texts = 0, textRenders = 0;
+        int copies = 0, mirroredCopies = 0, rotatedCopies = 0, geometry = 0, unblended = 0, texts = 0, textRenders = 0;
     };
     const Stats& stats() const { return stats_; }
     std::size_t textureCount() const { return textures_.size(); }
@@ -94,6 +98,9 @@ private:
     struct CachedTexture {
         SDL_Texture* texture = nullptr;
         bool opaque = false;
+        // Software renderer: the picture mirrored left-right, top-bottom and both, made when
+        // first drawn so (SDL_RenderCopyEx would build a mirrored copy for every draw).
+        SDL_Texture* mirrored[3] = {nullptr, nullptr, nullptr};
     };
     struct CachedText {
         SDL_Texture* texture = nullptr;
@@ -104,7 +111,11 @@ private:
 
     bool ensureOffscreenSurface(int w, int h);
     SDL_Texture* textureFor(const engine::Texture& texture, bool& opaque);
-    void drawQuad(SDL_Texture* texture, const engine::AffineTransform& toWindow, float w, float h, std::uint8_t opacity, bool flippedX, bool opaque);
+    // `flip` (not none) of the picture as a texture of its own; null when it cannot be made.
+    SDL_Texture* mirroredFor(const engine::Texture& texture, SDL_RendererFlip flip);
+    void drawQuad(SDL_Texture* texture, const engine::AffineTransform& toWindow, float w, float h, std::uint8_t opacity, bool flippedX, bool opaque,
+                  const engine::Texture* picture = nullptr);
+    void forEachTexture(const std::function<void(SDL_Texture*)>& visit);
     CachedText* textFor(const std::string& fontPath, float pixelSize, const std::string& text, SDL_Color color);
     void dropTextures();
     void evictOldText();
@@ -143,6 +154,7 @@ private:
     bool offscreen_ = false;
     bool vsync_ = false;
     bool smooth_ = false;  // a GPU renderer: pictures can be filtered cheaply
+    bool software_ = false;  // SDL's software renderer, window or offscreen
     bool linear_ = false;  // textures are filtered now (the window scales the frame)
     bool inFrame_ = false;
     bool haveFrame_ = false;

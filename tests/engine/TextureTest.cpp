@@ -200,3 +200,47 @@ TEST_F(TextureTest, APictureNoWorkerHasStartedIsDecodedByTheOneAsking) {
     ASSERT_EQ(ahead->decodedBy["ok-slow.png"].size(), 1u);
     EXPECT_NE(ahead->decodedBy["ok-slow.png"][0], std::this_thread::get_id()) << "the worker's own job";
 }
+
+// Headless runs size pictures from their headers and decode pixels only for a frame that is
+// drawn; what the game sees (sizes, a file that fails its look logged when asked for) is the
+// same, and a picture whose pixels fail later is logged once, when first drawn.
+TEST_F(TextureTest, OnDemandPicturesAreProbedWhenAskedForAndDecodedWhenDrawn) {
+    struct OnDemand {
+        engine::TextureCache* cache;
+        ~OnDemand() { cache->setPixelsOnDemand(false); }
+    } onDemand{cache()};
+    cache()->setPixelsOnDemand(true);
+    images->add("sea.png", 40, 20);
+    images->addUndecodable("cracked.png", 16, 8);
+    engine::Scene* scene = runScene();
+
+    cache()->prefetch({"sea.png"}, std::make_shared<AheadImages>(), 1);
+    EXPECT_FALSE(cache()->isPrefetching("sea.png")) << "nothing is decoded ahead";
+    engine::Sprite* sea = engine::Sprite::create("sea.png");
+    engine::Sprite* cracked = engine::Sprite::create("cracked.png");
+    EXPECT_TRUE(cache()->addImage("missing.png")->isPlaceholder());
+    EXPECT_EQ(sea->contentSize(), engine::Size(40, 20));
+    EXPECT_EQ(cracked->contentSize(), engine::Size(16, 8));
+    EXPECT_EQ(images->probes, 3);
+    EXPECT_EQ(images->decodes, 0);
+    EXPECT_EQ(logs, std::vector<std::string>{"texture: cannot load 'missing.png': no such file; a placeholder stands in"});
+    EXPECT_FALSE(sea->texture()->hasPixels());
+
+    scene->addChild(sea);
+    scene->addChild(cracked);
+    renderer->wantFrames = false;
+    step();
+    EXPECT_EQ(images->decodes, 0) << "a frame nobody draws decodes nothing";
+    renderer->wantFrames = true;
+    step();
+    step();
+    EXPECT_EQ(images->decodes, 2) << "each drawn picture once";
+    const engine::Image& pixels = sea->texture()->image();
+    EXPECT_EQ(pixels.width, 40);
+    EXPECT_EQ(pixels.rgba.size(), 40u * 20u * 4u);
+    EXPECT_FALSE(sea->texture()->isPlaceholder());
+    EXPECT_TRUE(cracked->texture()->isPlaceholder());
+    EXPECT_EQ(cracked->texture()->image().width, 16) << "the placeholder keeps the header's size";
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[1], "texture: cannot load 'cracked.png': damaged inside; a placeholder stands in");
+}

@@ -137,7 +137,8 @@ protected:
 TEST_F(OffscreenTest, DrawsEachTransformWhereItMapsTheContent) {
     const engine::Ref<engine::Texture> texture = halves();
     const Rgb red{255, 0, 0}, blue{0, 0, 255};
-    enum Path { Copy, CopyEx, Geometry };
+    // Mirrored: a plain copy of a mirrored texture, which the software renderer makes once.
+    enum Path { Copy, Mirrored, CopyEx, Geometry };
     struct Case {
         const char* what;
         engine::AffineTransform transform;
@@ -150,8 +151,11 @@ TEST_F(OffscreenTest, DrawsEachTransformWhereItMapsTheContent) {
     const Case cases[] = {
         {"at rest", {1, 0, 0, 1, 10, 10}, false, {5, 10}, {35, 10}, Copy},
         {"scaled 2 x 3", {2, 0, 0, 3, 10, 10}, false, {5, 10}, {35, 10}, Copy},
-        {"mirrored", {1, 0, 0, 1, 10, 10}, true, {35, 10}, {5, 10}, CopyEx},
-        {"mirrored by a negative scale", {-1, 0, 0, 1, 60, 10}, false, {5, 10}, {35, 10}, CopyEx},
+        {"mirrored", {1, 0, 0, 1, 10, 10}, true, {35, 10}, {5, 10}, Mirrored},
+        {"mirrored by a negative scale", {-1, 0, 0, 1, 60, 10}, false, {5, 10}, {35, 10}, Mirrored},
+        {"mirrored top to bottom", {1, 0, 0, -1, 10, 40}, false, {5, 10}, {35, 10}, Mirrored},
+        {"turned half way", {-1, 0, 0, -1, 60, 40}, false, {5, 10}, {35, 10}, Mirrored},
+        {"mirrored, turned half way", {-2, 0, 0, -1, 100, 40}, true, {35, 10}, {5, 10}, Mirrored},
         {"turned 90 degrees clockwise", {0, -1, 1, 0, 100, 100}, false, {5, 10}, {35, 10}, CopyEx},
         {"turned 30 degrees, scaled 2 x 1", {2 * c30, -2 * s30, s30, c30, 100, 100}, false, {5, 10}, {35, 10}, CopyEx},
         // A parent's non-uniform scale over a turned child: the picture shears.
@@ -175,6 +179,7 @@ TEST_F(OffscreenTest, DrawsEachTransformWhereItMapsTheContent) {
         const engine::Vec2 outside = c.transform.apply(engine::Vec2(20, 30));  // above the picture
         EXPECT_TRUE(isBlack(at(p, outside.x, outside.y))) << c.what << ": nothing drawn outside";
         EXPECT_EQ(stats.copies, c.path == Copy ? 1 : 0) << c.what;
+        EXPECT_EQ(stats.mirroredCopies, c.path == Mirrored ? 1 : 0) << c.what;
         EXPECT_EQ(stats.rotatedCopies, c.path == CopyEx ? 1 : 0) << c.what;
         EXPECT_EQ(stats.geometry, c.path == Geometry ? 1 : 0) << c.what;
     }

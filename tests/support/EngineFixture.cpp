@@ -7,13 +7,34 @@
 
 namespace engine_test {
 
+std::string FakeImages::nameOf(const std::string& path) const {
+    const std::string root = engine::resourceRoot() + "/";
+    return path.rfind(root, 0) == 0 ? path.substr(root.size()) : path;
+}
+
+bool FakeImages::probe(const std::string& path, engine::Image& out, std::string& error) {
+    ++probes;
+    const auto found = sizes_.find(nameOf(path));
+    if (found == sizes_.end()) {
+        error = "no such file";
+        return false;
+    }
+    out.width = found->second.first;
+    out.height = found->second.second;
+    out.rgba.clear();
+    return true;
+}
+
 bool FakeImages::decode(const std::string& path, engine::Image& out, std::string& error) {
     ++decodes;
-    const std::string root = engine::resourceRoot() + "/";
-    const std::string name = path.rfind(root, 0) == 0 ? path.substr(root.size()) : path;
+    const std::string name = nameOf(path);
     const auto found = sizes_.find(name);
     if (found == sizes_.end()) {
         error = "no such file";
+        return false;
+    }
+    if (undecodable_.count(name)) {
+        error = "damaged inside";
         return false;
     }
     out.width = found->second.first;
@@ -36,6 +57,7 @@ void FakeRenderer::beginFrame(engine::Size windowPixels) {
 }
 
 void FakeRenderer::drawSprite(const engine::SpriteQuad& quad) {
+    if (quad.texture) (void)quad.texture->image();
     DrawnQuad d;
     d.name = quad.texture ? quad.texture->name() : "";
     d.transform = quad.transform;
@@ -62,6 +84,7 @@ void FakeRenderer::textureReleased(const engine::Texture& texture) { released.pu
 
 void FakeRenderer::clear() {
     frames = 0;
+    wantFrames = true;
     lastFrame.clear();
     released.clear();
     journal = nullptr;

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,22 @@ namespace engine_test {
 class FakeImages : public engine::ImageDecoder {
 public:
     void add(const std::string& name, int width, int height) { sizes_[name] = {width, height}; }
-    void clear() { sizes_.clear(); decodes = 0; }
+    // A file whose header looks right (a probe passes) but whose pixels cannot be decoded.
+    void addUndecodable(const std::string& name, int width, int height) {
+        add(name, width, height);
+        undecodable_.insert(name);
+    }
+    void clear() { sizes_.clear(); undecodable_.clear(); decodes = 0; probes = 0; }
     // Paths arrive joined with the resource root; the table is keyed by the name after it.
     bool decode(const std::string& path, engine::Image& out, std::string& error) override;
+    bool probe(const std::string& path, engine::Image& out, std::string& error) override;
     int decodes = 0;
+    int probes = 0;
 
 private:
+    std::string nameOf(const std::string& path) const;
     std::map<std::string, std::pair<int, int>> sizes_;
+    std::set<std::string> undecodable_;
 };
 
 class FakeFonts : public engine::FontBackend {
@@ -62,7 +72,9 @@ struct DrawnQuad {
 
 class FakeRenderer : public engine::RenderBackend {
 public:
+    bool wantsFrame() const override { return wantFrames; }
     void beginFrame(engine::Size windowPixels) override;
+    // Reads the texture's pixels, as a renderer that makes its own copy of them does.
     void drawSprite(const engine::SpriteQuad& quad) override;
     void drawText(const engine::TextQuad& quad) override;
     void endFrame() override { ++frames; }
@@ -74,6 +86,7 @@ public:
     void clear();
 
     int frames = 0;
+    bool wantFrames = true;
     engine::Size lastWindow;
     std::vector<DrawnQuad> lastFrame;  // the quads of the frame drawn last, in draw order
     std::vector<std::string> released;  // names of released textures

@@ -57,6 +57,28 @@ public final class AppActivity {
     /** Opens the privacy policy. */
     public static void PR_POLICY() { hand("PR_POLICY", NO_ARGS); }
 
+    // ---- The online board: the host calls these; BoardClient does the work on its own thread.
+
+    /** Starts the board client for the board folder {@code dir}, the server and the player's name. */
+    public static void boardStart(String dir, String server, String name) {
+        BoardClient.start(dir, server, name == null ? "" : name, text -> hand("boardLog", new String[] {text}));
+    }
+
+    /** Stops the board client; what is queued stays for later. */
+    public static void boardStop() { BoardClient.stopCurrent(); }
+
+    /** The running session's queued replay {@code fileName} is not sent until {@link #boardEnd}. */
+    public static void boardHold(String fileName) { BoardClient.hold(fileName); }
+
+    /** The session ends: sends what is queued, waiting at most {@code millis}; returns how many are left. */
+    public static int boardEnd(int millis) { return BoardClient.end(millis); }
+
+    /** The online board as last fetched, as text lines (BoardClient.view), or null when it is off. */
+    public static String boardView() { return BoardClient.view(); }
+
+    /** Fetches the board again soon (the leaderboard is being shown). */
+    public static void boardRefresh() { BoardClient.refresh(); }
+
     /**
      * Submits the total score, given as its decimal digits in ASCII. Returns what the host
      * answers (e.g. "submitted 42"), or "offline" when no host serves the call.

@@ -1,6 +1,6 @@
 // The sea drawn mirrored around itself: SeaMirror.h.
 
-#include "host/desktop/SeaMirror.h"
+#include "host/SeaMirror.h"
 
 #include <algorithm>
 

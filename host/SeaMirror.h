@@ -1,10 +1,12 @@
 #pragma once
 // The sea without an edge. Aiming pans the sea picture by up to half the window each way, so
-// its edge would show a black void inside the scope. In the window, every time the sea picture
-// ("BG_Play_Are_1_1-ipad.jpg") is drawn, this renderer first draws it mirrored around itself
-// (left, right, above, below and the four corners, each the picture flipped across the shared
-// edge, so the water runs on without a seam), then the picture itself; the sharks, which are
-// drawn after it as its children, stay on top. Copies wholly outside the frame are skipped.
+// its edge would show a black void inside the scope. Whatever draws the frame (the window, and
+// the offscreen renderer of headless screenshots, host/Runner.cpp) sits behind this renderer, so
+// both show the same picture: every time the sea picture ("BG_Play_Are_1_1-ipad.jpg") is
+// drawn, it first draws it mirrored around itself (left, right, above, below and the four
+// corners, each the picture flipped across the shared edge, so the water runs on without a
+// seam), then the picture itself; the sharks, which are drawn after it as its children, stay
+// on top. Copies wholly outside the frame are skipped.
 //
 // Only drawing changes: no node is added, so the game's tree, its traced members, shark
 // coordinates and the hit rules are exactly as they are. Everything else passes through.
