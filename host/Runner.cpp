@@ -333,6 +333,11 @@ int Run::start() {
         return 1;
     }
     engine::setResourceRoot(assetDir);
+    // A platform that cannot start at all stops the run before anything is made or opened.
+    if (const std::string problem = platform_.startProblem(); !problem.empty()) {
+        std::fprintf(stderr, "pelagor: %s\n", problem.c_str());
+        return 1;
+    }
 
     if (!options_.replayPath.empty()) {
         // Never the player's own progress: a fresh folder of its own, removed at the end.
@@ -774,7 +779,11 @@ int Run::finish(int started) {
         else if (trace_.hasFailed() || recordLost || progressLost) status = 1;  // the run's record or progress is incomplete
     }
     if (leaving) {
-        std::fflush(nullptr);
+        // Only the standard streams: flushing every stream waits for each one's lock, and a
+        // thread blocked reading a stream of its own (a library's, a preloaded test helper's)
+        // holds its lock for good. The game's own files are closed above.
+        std::fflush(stdout);
+        std::fflush(stderr);
         ::_exit(status);
     }
     return status;
