@@ -220,7 +220,9 @@ and the player's own files, which only the session writes:
   - log lines beginning "board: " (the online board: its seed, queue and server);
   - log lines about the player's store or leaderboard file ("host: cannot open the store",
     "java: ... leaderboard ..."): the replay's throwaway files are fresh;
-  - the number in the bridge's "mID: N" line: a Java method id, different in every process.
+  - the number in the bridge's "mID: N" line: a Java method id, different in every process;
+  - the log line beginning "audio: no sound device": a window without a sound device says so, a
+    replay never opens one.
 
 Environment:
   PELAGOR_ASSETS      the asset folder (default: assets next to the executable, else

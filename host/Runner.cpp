@@ -350,6 +350,11 @@ int Run::start() {
         return 1;
     }
     engine::setResourceRoot(assetDir);
+    // A platform that cannot start at all stops the run before anything is made or opened.
+    if (const std::string problem = platform_.startProblem(); !problem.empty()) {
+        std::fprintf(stderr, "pelagor: %s\n", problem.c_str());
+        return 1;
+    }
     if (!makeShotsFolder(error)) {
         std::fprintf(stderr, "pelagor: %s\n", error.c_str());
         return 2;
@@ -910,7 +915,11 @@ int Run::finish(int started) {
         else if (trace_.hasFailed() || recordLost || progressLost) status = 1;  // the run's record or progress is incomplete
     }
     if (leaving) {
-        std::fflush(nullptr);
+        // Only the standard streams: flushing every stream waits for each one's lock, and a
+        // thread blocked reading a stream of its own (a library's, a preloaded test helper's)
+        // holds its lock for good. The game's own files are closed above.
+        std::fflush(stdout);
+        std::fflush(stderr);
         ::_exit(status);
     }
     return status;
