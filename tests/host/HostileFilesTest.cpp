@@ -38,6 +38,18 @@ using scenario::writeFile;
 
 constexpr uid_t kNobody = 65534;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool ciWantsEverything() {
     const char* ci = std::getenv("CI");
     return ci && std::strcmp(ci, "true") == 0;
@@ -480,7 +492,9 @@ TEST(HostileFiles, LongReplaysAreRefusedOrPlayedInFlatMemory) {
     const Ended longOne = replayOf("long.replay", 1'800'000);  // 30 MB: within the limits
     ASSERT_EQ(shortOne.status, 0) << shortOne.stderrText;
     ASSERT_EQ(longOne.status, 0) << longOne.stderrText;
-    // Kept whole, 1.8 M commands took over 250 MB more than 20 k did.
+    // Kept whole, 1.8 M commands took over 250 MB more than 20 k did. A sanitizer's allocator
+    // keeps books of its own that grow with the run, so memory is only compared without one.
+    if (kSanitized) return;
     EXPECT_LT(longOne.peakKilobytes - shortOne.peakKilobytes, 16 * 1024)
         << "peak resident memory: " << shortOne.peakKilobytes << " kB for 20 k steps, " << longOne.peakKilobytes
         << " kB for 1.8 M";
