@@ -26,7 +26,9 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "host/JavaHost.h"
+#include "host/OutputCheck.h"
 #include "host/Paths.h"
+#include "host/Quote.h"
 #include "host/SafeFile.h"
 #include "host/SeaMirror.h"
 #include "platform/sdl/SdlAudio.h"
@@ -593,18 +595,34 @@ void WindowPlatform::reapBrowser() {
     }
 }
 
+// Drawn into a folder of its own beside the name, then renamed to it (SafeFile.h): a file or a
+// link already at the name is left as it is, and the shot is not saved. A shot that is not
+// saved says so, on stderr and in a toast.
 std::string WindowPlatform::saveScreenshot() {
     if (!renderer_ || screenshotDir_.empty()) {
         engine::logLine("window: screenshot: no data folder is known");
         return {};
     }
     const std::filesystem::path path = freshStampedPath(screenshotDir_, ".png");
+    const auto write = [this](const std::string& temp, std::string& error) {
+        std::string said;
+        if (renderer_->saveScreenshot(temp, said)) return true;
+        error = "the picture could not be written: " + quoted(said, kQuotedPathChars);
+        return false;
+    };
+    const auto check = [&](int fd) {
+        const std::string whole = checkWholePng(fd, path.string());
+        return whole.empty() ? checkOpenedOutput(fd, {"the screenshot", path.string()}, {}) : whole;
+    };
     std::string error;
-    if (!makeParentDir(path.string(), error) || !renderer_->saveScreenshot(path.string(), error)) {
-        engine::warnLine("window: screenshot: %s", error.c_str());
+    PlacedWrite result;
+    if (!makeParentDir(path.string(), error) || !writeFileInPlace(path.string(), false, write, check, result)) {
+        if (error.empty()) error = result.error;
+        engine::warnLine("window: screenshot not saved: %s", error.c_str());
+        showToast("Screenshot not saved: " + error);
         return {};
     }
-    engine::logLine("window: screenshot saved to %s", path.c_str());
+    engine::logLine("window: screenshot saved to %s", quotedPath(path.string()).c_str());
     showToast("Screenshot saved: " + path.filename().string());
     return path.string();
 }
