@@ -89,7 +89,7 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (!ok) {
         if (!failedBefore) {
             failed_->insert(name);
-            logLine("texture: cannot load '%s': %s; a placeholder stands in", name.c_str(), error.c_str());
+            warnLine("texture: cannot load '%s': %s; a placeholder stands in", name.c_str(), error.c_str());
         }
         auto* texture = new Texture(name, Texture::checkerboard(placeholderSize(name, image)), true);
         textures_.emplace(name, Ref<Texture>::adopt(texture));

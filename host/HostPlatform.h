@@ -23,6 +23,9 @@ public:
     // may fork a helper without exec, D-Bus autolaunch, and a child forked while other threads
     // allocate can hang.) Whatever fails here is reported by open(). Default: nothing.
     virtual void prepare(const HostOptions& options) { (void)options; }
+    // After prepare(): why the platform cannot start at all (no display to open a window on),
+    // or empty. A reason stops the run before it makes or opens anything (exit 1).
+    virtual std::string startProblem() const { return {}; }
     // Installs the platform's engine backends (engine::installPlatform). False with a reason
     // when the platform cannot start (the caller reports it and exits).
     virtual bool open(const HostOptions& options, std::string& error) = 0;

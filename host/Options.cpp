@@ -12,8 +12,6 @@
 namespace host {
 namespace {
 
-// Large enough for any desktop; small enough that an offscreen frame fits in memory.
-constexpr int kMaxWindowSide = 16384;
 
 bool parsePositive(std::string_view text, int& out) {
     if (text.empty() || text.front() < '0' || text.front() > '9') return false;
@@ -69,7 +67,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
 
         // Options with a value.
         const char* expected = nullptr;
-        if (name == "--window") expected = "a window size WIDTHxHEIGHT in pixels, each 1 to 16384 (e.g. 1280x720)";
+        if (name == "--window") expected = "a window size WIDTHxHEIGHT in pixels, each 1 to 8192 (e.g. 1280x720)";
         else if (name == "--seed") expected = "an unsigned 64-bit decimal integer (e.g. 42)";
         else if (name == "--script") expected = "a script file, or - for standard input";
         else if (name == "--trace") expected = "a trace file, or - for standard output";
@@ -77,6 +75,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
         else if (name == "--activity-classpath") expected = "a class path (a jar or a folder)";
         else if (name == "--record") expected = "a file for the session's replay";
         else if (name == "--replay") expected = "a recording (a file --record or F9 wrote)";
+        else if (name == "--shots") expected = "a folder for a replay's screenshots that does not exist yet";
         if (!expected) {
             if (arg.rfind("-", 0) == 0) error = "unknown option " + quoted(name) + "; expected one of the options of --help";
             else error = "unexpected argument " + quoted(arg) + "; expected an option (see --help)";
@@ -110,6 +109,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
             else if (name == "--store") options.storePath = value;
             else if (name == "--record") options.recordPath = value;
             else if (name == "--replay") options.replayPath = value;
+            else if (name == "--shots") options.shotsDir = value;
             else options.activityClasspath = value;
         }
         given.push_back(name);
@@ -117,6 +117,10 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
     auto was = [&](const char* option) { return std::find(given.begin(), given.end(), option) != given.end(); };
     if (!options.recordPath.empty() && (options.headless || !options.replayPath.empty())) {
         error = "--record: expected window mode (a headless run is replayed from its own script)";
+        return false;
+    }
+    if (!options.shotsDir.empty() && options.replayPath.empty()) {
+        error = "--shots: expected --replay as well (a script's screenshot lines name their own files)";
         return false;
     }
     if (!options.replayPath.empty()) {
@@ -138,13 +142,14 @@ std::string usage() {
     return R"(Usage: pelagor [--headless] [--window WxH] [--store FILE] [--script FILE|-] [--trace FILE|-]
                [--seed N] [--activity-classpath PATH] [--autoplay] [--fullscreen]
                [--record FILE] [--verbose]
-       pelagor --replay FILE [--trace FILE|-] [--activity-classpath PATH] [--verbose]
+       pelagor --replay FILE [--trace FILE|-] [--shots DIR] [--activity-classpath PATH] [--verbose]
        pelagor --version | --help
 
   --headless          no window, no audio device: fixed 1/60 s frames as fast as the machine
                       runs; quits when the script ends (without a script: after 60 s of game
                       time)
-  --window WxH        the window size in pixels, the director's window size (default 1024x768)
+  --window WxH        the window size in pixels, the director's window size (default 1024x768;
+                      at most 8192 on a side)
   --store FILE        the progress store (default $XDG_DATA_HOME/pelagor/progress.db, else
                       ~/.local/share/pelagor/progress.db)
   --script FILE|-     commands to run, from a file or standard input (see below)
@@ -161,16 +166,25 @@ std::string usage() {
   --replay FILE       run a recording headless, with the window size and seed it names, on a
                       throwaway store seeded from its 'set' lines (never your own progress);
                       with --trace it writes the session's trace again. Add 'state' or
-                      'screenshot' lines to the file to look at any moment.
+                      'screenshot NAME' lines to the file to look at any moment: in a
+                      replay NAME is a plain file name (no '/', not starting with '.')
+  --shots DIR         with --replay: the folder its screenshots go to, made for the run (it
+                      must not exist yet); default: a new pelagor-shots-<date>-<time> folder
+                      in the working folder, named on stderr. Without screenshot lines a
+                      replay writes nothing but its --trace
   --verbose           the game's debug log also on stderr (it is always in the trace)
   --version           print "pelagor <version>" and exit
   --help              this text
 
 Script: one command a line; '#' starts a comment; blank lines are fine. Times are game
 seconds; points are window pixels with the origin at the bottom left, y up. The whole script
-is checked before the game starts; a bad line stops with FILE:LINE and exit status 2.
-  wait S                run round(S*60) frames (in a window: until S game seconds have passed)
-  frames N              run N frames
+is checked before the game starts; a bad line stops with FILE:LINE and exit status 2. Then
+it is read again as it runs, so a long one takes no more memory than a short one. A script
+or replay may hold at most 32 MiB, lines of 8192 bytes, 2000000 commands, 1000 screenshots
+and 7 days (604800 s) of game time in all; beyond any of these it is refused (exit 2).
+  wait S                run round(S*60) frames (in a window: until S game seconds have
+                        passed); S at most 604800
+  frames N              run N frames; N at most 36288000
   tap X Y               a touch begins at (X, Y) and ends there one frame later
   down X Y | move X Y | up X Y
                         one held touch, one event each
@@ -180,7 +194,7 @@ is checked before the game starts; a bad line stops with FILE:LINE and exit stat
                         the application leaves / comes back
   dismiss               close the message box that is showing
   state                 write the running screen's state to the trace
-  screenshot FILE       write the current frame as PNG
+  screenshot FILE       write the current frame as PNG (a replay: a plain name, into --shots)
   quit                  end the run (exit status 0)
   step S                one frame of S game seconds (0 < S <= 0.25, the longest frame)
   set KEY VALUE         before the first frame only (before any wait, frames or step): the
@@ -206,7 +220,9 @@ and the player's own files, which only the session writes:
   - log lines beginning "board: " (the online board: its seed, queue and server);
   - log lines about the player's store or leaderboard file ("host: cannot open the store",
     "java: ... leaderboard ..."): the replay's throwaway files are fresh;
-  - the number in the bridge's "mID: N" line: a Java method id, different in every process.
+  - the number in the bridge's "mID: N" line: a Java method id, different in every process;
+  - the log line beginning "audio: no sound device": a window without a sound device says so, a
+    replay never opens one.
 
 Environment:
   PELAGOR_ASSETS      the asset folder (default: assets next to the executable, else
@@ -218,9 +234,15 @@ Environment:
                       its board settings from desktop.conf); without them a headless run
                       never contacts a server
 
-An output (--trace, a screenshot file) that is the same file as an input (the store and its
--wal/-shm files, the local leaderboard, the script, a file of the asset folder, the activity
-jar) or as another output is refused before anything is opened: exit status 2.
+Outputs (--trace, --record, screenshot files, F9, F12) are always new files: what was at the
+name is replaced, never written through or truncated. An output that is, or reaches through a
+link, a hard link or a bind mount, an input (the store and its -wal/-shm/-journal files, the
+local leaderboard, the player's own data files in every mode: progress, leaderboard,
+desktop.conf, replays/, screenshots/; the script or replay, a file of the asset folder, the
+activity jar) or another output, or that is under /proc, /dev or /sys (/dev/stdout,
+/dev/fd/N, /proc/self/fd/N, ...), a FIFO, a socket, a device node or a folder, is refused
+before anything is opened, and checked again once open: one message, exit status 2, nothing
+written.
 
 Exit status: 0 when the script ends, on quit or when the window is closed; 2 for a bad option,
 value or script line; 1 when the game cannot start or the trace could not be written.

@@ -2,7 +2,7 @@
 // The command line of `pelagor`:
 //   pelagor [--headless] [--window WxH] [--store FILE] [--script FILE|-] [--trace FILE|-]
 //           [--seed N] [--activity-classpath PATH] [--autoplay] [--fullscreen]
-//           [--record FILE] [--verbose] | --replay FILE [--trace FILE|-] | --version | --help
+//           [--record FILE] [--verbose] | --replay FILE [--trace FILE|-] [--shots DIR] | --version | --help
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +10,9 @@
 #include <vector>
 
 namespace host {
+
+// The largest window, on either side: an offscreen frame of it is 256 MiB.
+inline constexpr int kMaxWindowSide = 8192;
 
 struct HostOptions {
     bool headless = false;
@@ -24,6 +27,8 @@ struct HostOptions {
     bool fullscreen = false;
     std::string recordPath;  // --record: window mode, the session's replay goes there too
     std::string replayPath;  // --replay: a headless run of that recording (sets headless)
+    std::string shotsDir;    // --shots: where a replay's screenshots go (made fresh); empty: a
+                             // new dated folder in the working folder, made at the first shot
     bool verbose = false;  // --verbose: the debug log on stderr too
     bool help = false;     // --help: print usage() and exit 0
     bool version = false;  // --version: print "pelagor <version>" and exit 0

@@ -1,5 +1,7 @@
 #include "host/Paths.h"
 
+#include "host/Quote.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -53,7 +55,7 @@ bool makeParentDir(const std::string& filePath, std::string& error) {
     std::error_code ec;
     fs::create_directories(parent, ec);
     if (ec) {
-        error = "cannot create the folder '" + parent.string() + "': " + ec.message();
+        error = "cannot create the folder " + quotedPath(parent.string()) + ": " + ec.message();
         return false;
     }
     return true;

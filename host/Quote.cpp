@@ -46,7 +46,7 @@ void appendEscaped(std::string& out, std::uint8_t byte) {
 namespace {
 
 // Appends the escaped prefix of `text`; returns the bytes it took.
-std::size_t appendPrintable(std::string& out, std::string_view text, std::size_t maxChars) {
+std::size_t appendPrintable(std::string& out, std::string_view text, std::size_t maxChars, bool escapeQuotes = true) {
     std::size_t chars = 0;
     std::size_t at = 0;
     while (at < text.size() && chars < maxChars) {
@@ -55,7 +55,7 @@ std::size_t appendPrintable(std::string& out, std::string_view text, std::size_t
         if (length == 0 || byte < 0x20 || byte == 0x7F) {
             appendEscaped(out, byte);
             at += 1;
-        } else if (byte == '\'' || byte == '\\') {
+        } else if (escapeQuotes && (byte == '\'' || byte == '\\')) {
             out += '\\';
             out += static_cast<char>(byte);
             at += 1;
@@ -83,6 +83,12 @@ std::string quoted(std::string_view text, std::size_t maxChars) {
 std::string printable(std::string_view text, std::size_t maxChars) {
     std::string out;
     if (appendPrintable(out, text, maxChars) < text.size()) out += cutNote(text);
+    return out;
+}
+
+std::string printableReason(std::string_view text, std::size_t maxChars) {
+    std::string out;
+    if (appendPrintable(out, text, maxChars, false) < text.size()) out += cutNote(text);
     return out;
 }
 

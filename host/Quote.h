@@ -24,5 +24,8 @@ std::string quoted(std::string_view text, std::size_t maxChars = kQuotedWordChar
 inline std::string quotedPath(std::string_view path) { return quoted(path, kQuotedPathChars); }
 // Escaped and cut the same way, without the quotes (a file name at the head of a message).
 std::string printable(std::string_view text, std::size_t maxChars = kQuotedPathChars);
+// A reason another part made, which quotes its own names: control bytes and bytes that are
+// not UTF-8 escaped, quotes and backslashes kept as they are, cut at `maxChars`.
+std::string printableReason(std::string_view text, std::size_t maxChars = 2 * kQuotedPathChars);
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include "host/Recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -9,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "host/Quote.h"
+#include "host/SafeFile.h"
 
 namespace host {
 namespace {
@@ -154,10 +157,19 @@ Recorder::~Recorder() {
     if (file_) std::fclose(file_);
 }
 
-bool Recorder::openFile(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+bool Recorder::openFile(const std::string& path, std::string& error, const std::function<std::string(int fd)>& check) {
+    const int fd = openOutputFile(path, error);
+    if (fd < 0) return false;
+    if (std::string refusal = check ? check(fd) : std::string(); !refusal.empty()) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        error = refusal;
+        return false;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         error = "cannot open " + quotedPath(path) + " for writing: " + std::strerror(errno);
+        ::close(fd);
         return false;
     }
     file_ = file;

@@ -44,6 +44,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -101,9 +102,10 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Streams the recording to `path` as well (opened and truncated now, written from start()).
-    // False with "cannot open 'FILE' for writing: reason".
-    bool openFile(const std::string& path, std::string& error);
+    // Streams the recording to `path` as well (a new file made now, SafeFile.h:
+    // openOutputFile; written from start()). False with "cannot open 'FILE' for writing:
+    // reason", or with what `check` said of the open file.
+    bool openFile(const std::string& path, std::string& error, const std::function<std::string(int fd)>& check = {});
     // `header`: the lines before the frames (Replay.h: replayHeader). Becomes the engine's input
     // observer until stop() or destruction.
     void start(std::string header);

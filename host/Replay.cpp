@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/Store.h"
 #include "game/app/SavedProgress.h"
@@ -33,13 +36,29 @@ std::string replayHeader(const std::string& version, int windowWidth, int window
 }
 
 bool readReplayHeader(const std::string& path, ReplayOptions& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!in.is_open()) {
-        error = "--replay: cannot read " + quotedPath(path) + ": " + std::strerror(errno);
+    // Only the first line is read, and only so much of it: the file is anybody's.
+    constexpr std::size_t kMaxHeader = 1024;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int code = fd < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+        if (fd >= 0) ::close(fd);
+        error = "--replay: cannot read " + quotedPath(path) + ": " +
+                (code ? std::strerror(code) : "not a regular file (a recording is one)");
         return false;
     }
-    std::getline(in, line);
+    std::string line(kMaxHeader + 1, '\0');
+    ssize_t n = 0;
+    do n = ::pread(fd, line.data(), line.size(), 0);
+    while (n < 0 && errno == EINTR);
+    const int readErrno = errno;
+    ::close(fd);
+    if (n < 0) {
+        error = "--replay: cannot read " + quotedPath(path) + ": " + std::strerror(readErrno);
+        return false;
+    }
+    line.resize(static_cast<std::size_t>(n));
+    if (const std::size_t newline = line.find('\n'); newline != std::string::npos) line.resize(newline);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string expected = "a recording's first line '# pelagor VERSION --window WxH --seed N'";
     auto fail = [&](const std::string& what) {

@@ -3,6 +3,8 @@
 
 #include "host/Runner.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -43,6 +45,7 @@
 #include "host/Quote.h"
 #include "host/Recorder.h"
 #include "host/Replay.h"
+#include "host/SafeFile.h"
 #include "host/Script.h"
 #include "host/SeaMirror.h"
 #include "host/StopSignals.h"
@@ -190,13 +193,16 @@ private:
     std::vector<RunFile> runInputs(const std::string& storePath, const std::string& assetDir,
                                    const std::string& classpath) const;
     std::vector<RunFile> runOutputs() const;
+    std::string checkShots() const;
+    bool makeShotsFolder(std::string& error);
+    void refuse(const std::string& message);
     void runCommand(const ScriptCommand& cmd);
     bool waiting() const;
     bool screenshotDueAfterThisFrame() const;
     engine::Vec2 toView(double x, double y) const;
     int freeTouchId() const;
     void traceState();
-    void screenshot(const std::string& file);
+    void screenshot(const ScriptCommand& cmd);
     void chooseBoardSession(const std::string& storePath);
     void queueBoardReplay();
     void reportStore();
@@ -206,8 +212,13 @@ private:
     const RunSetup& setup_;
     const bool headless_;
 
-    Script script_;
+    ScriptReader script_;  // read again as the commands run
+    ScriptPlan plan_;      // what the check of the whole script found
     bool haveScript_ = false;
+    bool scriptEnded_ = false;
+    bool refused_ = false;
+    std::vector<RunFile> inputs_;  // every output is checked against these again when written
+    std::string shotsDir_;         // --replay: the folder its screenshots go to
     TraceFile trace_;
     std::optional<engine::SinkId> traceLog_, stderrLog_, stderrWarnings_;
     JavaStart java_;
@@ -221,7 +232,7 @@ private:
     engine::StoreStatus::State storeReported_ = engine::StoreStatus::State::Saved;
 
     // Script progress.
-    std::size_t next_ = 0;
+    std::uint64_t frameCommandsRun_ = 0;  // wait/frames of a frame or more, and steps, begun
     std::uint64_t framesLeft_ = 0;       // of a `frames`, or a `wait` headless
     float stepSeconds_ = 0;              // the length of the frame a `step` runs
     double waitUntilSeconds_ = -1;       // of a `wait` in a window
@@ -268,7 +279,9 @@ int Run::start() {
         options_.seed = recorded.seed;
     }
     haveScript_ = !options_.scriptPath.empty();
-    if (haveScript_ && !loadScript(options_.scriptPath, script_, error)) {
+    const bool replay = !options_.replayPath.empty();
+    if (haveScript_ && (!script_.open(options_.scriptPath, replay ? "--replay" : "--script", replay, error) ||
+                        !script_.check(plan_, error))) {
         std::fprintf(stderr, "pelagor: %s\n", error.c_str());
         return 2;
     }
@@ -282,14 +295,18 @@ int Run::start() {
         !options_.replayPath.empty() ? std::string() : options_.storePath.empty() ? defaultStorePath() : options_.storePath;
     const std::string classpath =
         options_.activityClasspath.empty() ? defaultActivityClasspath(exeDir) : options_.activityClasspath;
-    if (const std::string clash = findOutputClash(runInputs(storePath, assetDir, classpath), runOutputs());
-        !clash.empty()) {
+    inputs_ = runInputs(storePath, assetDir, classpath);
+    std::string clash = findOutputClash(inputs_, runOutputs());
+    if (clash.empty()) clash = checkShots();
+    if (!clash.empty()) {
         std::fprintf(stderr, "pelagor: %s\n", clash.c_str());
         return 2;
     }
+    const auto checkTrace = [this](int fd) { return checkOpenedOutput(fd, {"--trace", options_.tracePath}, inputs_); };
+    const auto checkRecord = [this](int fd) { return checkOpenedOutput(fd, {"--record", options_.recordPath}, inputs_); };
 
     if (!options_.tracePath.empty()) {
-        if (!trace_.open(options_.tracePath, error)) {
+        if (!trace_.open(options_.tracePath, error, checkTrace)) {
             std::fprintf(stderr, "pelagor: --trace: %s\n", error.c_str());
             return 2;
         }
@@ -301,7 +318,7 @@ int Run::start() {
     // Every window session keeps its replay (F9); --record streams it to a file as well.
     if (!headless_) {
         recorder_ = std::make_unique<Recorder>(options_.windowHeight);
-        if (!options_.recordPath.empty() && !recorder_->openFile(options_.recordPath, error)) {
+        if (!options_.recordPath.empty() && !recorder_->openFile(options_.recordPath, error, checkRecord)) {
             std::fprintf(stderr, "pelagor: --record: %s\n", error.c_str());
             return 2;
         }
@@ -333,6 +350,15 @@ int Run::start() {
         return 1;
     }
     engine::setResourceRoot(assetDir);
+    // A platform that cannot start at all stops the run before anything is made or opened.
+    if (const std::string problem = platform_.startProblem(); !problem.empty()) {
+        std::fprintf(stderr, "pelagor: %s\n", problem.c_str());
+        return 1;
+    }
+    if (!makeShotsFolder(error)) {
+        std::fprintf(stderr, "pelagor: %s\n", error.c_str());
+        return 2;
+    }
 
     if (!options_.replayPath.empty()) {
         // Never the player's own progress: a fresh folder of its own, removed at the end.
@@ -382,13 +408,14 @@ int Run::start() {
         return 1;
     }
     if (!store) {
-        warn("host: cannot open the store " + quotedPath(storePath) + ": " + error + "; progress is kept in memory only");
+        // The store's own text can hold the name again, or SQLite's words: shown printable.
+        warn("host: cannot open the store " + quotedPath(storePath) + ": " + printableReason(error) +
+             "; progress is kept in memory only");
         store = std::make_shared<engine::MemoryStore>(error);
     }
     // The progress the script starts from, before the game sees the store and untraced: the
     // trace shows what the game did.
-    for (const ScriptCommand& cmd : script_.commands)
-        if (cmd.kind == Kind::Set) store->setInt(cmd.key, cmd.value);
+    for (const auto& [key, value] : plan_.sets) store->setInt(key, value);
     engine::installStore(store);
     storeReported_ = engine::store().status().state;
     // This launch runs: its seed is used up, whatever comes of the session (the server takes
@@ -407,7 +434,7 @@ int Run::start() {
     }
     platformOpen_ = true;
     // Ready before the first frame, so the frame before the first `screenshot` gets drawn.
-    if (headless_ && script_.hasScreenshot()) offscreen_ = offscreenRenderer();
+    if (headless_ && !plan_.screenshots.empty()) offscreen_ = offscreenRenderer();
 
     java_.wait();
     if (board_.on) {
@@ -490,11 +517,27 @@ void Run::queueBoardReplay() {
 std::vector<RunFile> Run::runInputs(const std::string& storePath, const std::string& assetDir,
                                     const std::string& classpath) const {
     std::vector<RunFile> inputs;
+    // The player's own files are inputs in every mode, whatever store this run uses.
+    if (const std::string data = userDataDir(); !data.empty()) {
+        const std::string store = defaultStorePath();
+        if (store != storePath) {
+            inputs.push_back({"the player's store", store});
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                inputs.push_back({"the player's store's " + std::string(suffix + 1) + " file", store + suffix});
+            inputs.push_back({"the player's store's lock file", platform::SqliteStore::lockPathFor(store)});
+            inputs.push_back({"the player's leaderboard", leaderboardPathFor(store)});
+        }
+        inputs.push_back({"the desktop settings", data + "/desktop.conf"});
+        inputs.push_back({"the saved replays", data + "/replays", true});
+        inputs.push_back({"the saved screenshots", data + "/screenshots", true});
+    }
     if (!storePath.empty()) {
-        inputs.push_back({"--store", storePath});
+        const bool players = options_.storePath.empty();
+        inputs.push_back({players ? "the player's store" : "--store", storePath});
         // SQLite's companions hold committed writes that are not in the main file yet.
         for (const char* suffix : {"-wal", "-shm", "-journal"})
-            inputs.push_back({"the store's " + std::string(suffix + 1) + " file", storePath + suffix});
+            inputs.push_back({(players ? "the player's store's " : "the store's ") + std::string(suffix + 1) + " file",
+                              storePath + suffix});
         inputs.push_back({"the store's lock file", platform::SqliteStore::lockPathFor(storePath)});
         inputs.push_back({"the local leaderboard", leaderboardPathFor(storePath)});
     }
@@ -517,9 +560,68 @@ std::vector<RunFile> Run::runOutputs() const {
     std::vector<RunFile> outputs;
     if (!options_.tracePath.empty() && options_.tracePath != "-") outputs.push_back({"--trace", options_.tracePath});
     if (!options_.recordPath.empty()) outputs.push_back({"--record", options_.recordPath});
-    for (const ScriptCommand& cmd : script_.commands)
-        if (cmd.kind == Kind::Screenshot) outputs.push_back({"screenshot on line " + std::to_string(cmd.line), cmd.file});
+    // A replay's screenshots are names in a folder of their own (checkShots).
+    if (options_.replayPath.empty())
+        for (const auto& [line, file] : plan_.screenshots) outputs.push_back({"screenshot on line " + std::to_string(line), file});
     return outputs;
+}
+
+// A replay's shots folder must be new, and two shots must not share a name.
+std::string Run::checkShots() const {
+    if (options_.replayPath.empty()) return {};
+    for (std::size_t i = 0; i < plan_.screenshots.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (plan_.screenshots[i].second == plan_.screenshots[j].second)
+                return "screenshot on line " + std::to_string(plan_.screenshots[i].first) + " " +
+                       quotedPath(plan_.screenshots[i].second) + " is the same file as screenshot on line " +
+                       std::to_string(plan_.screenshots[j].first) + "; nothing was opened or written";
+    if (options_.shotsDir.empty()) return {};
+    struct stat info {};
+    if (::lstat(options_.shotsDir.c_str(), &info) == 0)
+        return "--shots " + quotedPath(options_.shotsDir) +
+               " is already there; expected a folder that does not exist yet; nothing was opened or written";
+    return findOutputClash(inputs_, {{"--shots", options_.shotsDir}});
+}
+
+// The folder a replay's screenshots go to: --shots, else pelagor-shots-<date and time> in the
+// working folder ("-1", "-2", ... when taken). Made only when the replay takes screenshots or
+// --shots asks for it, and named on stderr.
+bool Run::makeShotsFolder(std::string& error) {
+    if (options_.replayPath.empty() || (plan_.screenshots.empty() && options_.shotsDir.empty())) return true;
+    if (!options_.shotsDir.empty()) {
+        if (::mkdir(options_.shotsDir.c_str(), 0777) != 0) {
+            error = "--shots: cannot make the folder " + quotedPath(options_.shotsDir) + ": " + std::strerror(errno);
+            return false;
+        }
+        shotsDir_ = options_.shotsDir;
+    } else {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        for (int n = 0;; ++n) {
+            std::string name = std::string("pelagor-shots-") + stamp + (n ? "-" + std::to_string(n) : "");
+            if (::mkdir(name.c_str(), 0777) == 0) {
+                shotsDir_ = name;
+                break;
+            }
+            if (errno != EEXIST || n >= 1000) {
+                error = "--replay: cannot make the folder " + quotedPath(name) +
+                        " for the screenshots in the working folder (or use --shots DIR): " + std::strerror(errno);
+                return false;
+            }
+        }
+    }
+    std::fprintf(stderr, "pelagor: --replay: the screenshots go to %s\n", quotedPath(shotsDir_).c_str());
+    return true;
+}
+
+// One message, and the run ends where it is (exit status 2).
+void Run::refuse(const std::string& message) {
+    std::fprintf(stderr, "pelagor: %s\n", message.c_str());
+    refused_ = true;
+    quit_ = true;
 }
 
 bool Run::waiting() const {
@@ -530,12 +632,8 @@ bool Run::waiting() const {
 // True when the frame about to run is the last before a batch of commands with a screenshot.
 bool Run::screenshotDueAfterThisFrame() const {
     if (framesLeft_ > 1) return false;
-    for (std::size_t i = next_; i < script_.commands.size(); ++i) {
-        const Kind kind = script_.commands[i].kind;
-        if (kind == Kind::Screenshot) return true;
-        if (kind == Kind::Wait || kind == Kind::Frames || kind == Kind::Step || kind == Kind::Quit) return false;
-    }
-    return false;
+    const std::vector<std::uint64_t>& after = plan_.shotAfterFrameCommand;
+    return std::binary_search(after.begin(), after.end(), frameCommandsRun_);
 }
 
 void Run::loop() {
@@ -556,8 +654,17 @@ void Run::loop() {
 
         if (haveScript_) {
             if (waitUntilSeconds_ >= 0 && !waiting()) waitUntilSeconds_ = -1;
-            while (!waiting() && !quit_ && next_ < script_.commands.size()) runCommand(script_.commands[next_++]);
-            if (quit_ || (!waiting() && next_ >= script_.commands.size())) break;
+            while (!waiting() && !quit_ && !scriptEnded_) {
+                ScriptCommand cmd;
+                std::string error;
+                if (script_.next(cmd, error)) {
+                    runCommand(cmd);
+                } else {
+                    scriptEnded_ = true;
+                    if (!error.empty()) refuse(error);  // the file changed, or cannot be read any more
+                }
+            }
+            if (quit_ || (!waiting() && scriptEnded_)) break;
         } else if (headless_ && frame_ >= kHeadlessDefaultFrames) {
             break;
         }
@@ -607,6 +714,8 @@ void Run::runCommand(const ScriptCommand& cmd) {
     engine::Director* director = engine::Director::getInstance();
     engine::EventDispatcher* events = director->eventDispatcher();
     engine::Application* app = engine::Application::getInstance();
+    if ((cmd.kind == Kind::Wait && cmd.frames > 0) || (cmd.kind == Kind::Frames && cmd.frames > 0) || cmd.kind == Kind::Step)
+        ++frameCommandsRun_;
     switch (cmd.kind) {
         case Kind::Wait:
             if (headless_) framesLeft_ = cmd.frames;
@@ -649,7 +758,7 @@ void Run::runCommand(const ScriptCommand& cmd) {
             if (!engine::dismissMessageBox()) engine::logLine("host: dismiss: no message box is showing");
             break;
         case Kind::State: traceState(); break;
-        case Kind::Screenshot: screenshot(cmd.file); break;
+        case Kind::Screenshot: screenshot(cmd); break;
         case Kind::Quit: quit_ = true; break;
     }
 }
@@ -674,7 +783,11 @@ void Run::traceState() {
     });
 }
 
-void Run::screenshot(const std::string& file) {
+// Written beside its name and renamed into place once checked (SafeFile.h), so what is at the
+// name is never written through; a replay's shot never replaces anything.
+void Run::screenshot(const ScriptCommand& cmd) {
+    const bool replay = !options_.replayPath.empty();
+    const std::string file = replay ? shotsDir_ + "/" + cmd.file : cmd.file;
     if (headless_ && !offscreen_) {
         offscreen_ = offscreenRenderer();
         if (!offscreen_ && !engine::hasRenderBackend()) {
@@ -682,8 +795,35 @@ void Run::screenshot(const std::string& file) {
             return;
         }
     }
-    std::string error;
-    if (!engine::renderBackend().saveScreenshot(file, error)) warn("host: screenshot " + quotedPath(file) + ": " + error);
+    const RunFile output{"screenshot on line " + std::to_string(cmd.line), file};
+    // Said of a run that has started: the trace and the store are open by now.
+    const auto stop = [&](std::string message) {
+        const std::string tail = "; nothing was opened or written";
+        if (message.ends_with(tail)) message.resize(message.size() - tail.size());
+        refuse(message + "; nothing was written to it, and the run stopped there");
+    };
+    // Asked again now: files come and go while a run goes on.
+    if (const std::string clash = findOutputClash(inputs_, {output}); !clash.empty()) return stop(clash);
+    PlacedWrite result;
+    const auto write = [](const std::string& temp, std::string& error) {
+        std::string why;
+        if (engine::renderBackend().saveScreenshot(temp, why)) return true;
+        error = "the picture could not be written: " + quoted(why, kQuotedPathChars);
+        return false;
+    };
+    bool cutShort = false;
+    const auto check = [&](int fd) {
+        if (std::string whole = checkWholePng(fd, file); !whole.empty()) {
+            cutShort = true;
+            return whole;
+        }
+        return checkOpenedOutput(fd, output, inputs_);
+    };
+    const bool written = writeFileInPlace(file, !replay, write, check, result);
+    if (written) return;
+    if (cutShort) result.refused = false;  // a write that failed, not a refusal
+    if (result.refused) return stop(result.error.rfind(output.what, 0) == 0 ? result.error : output.what + " " + result.error);
+    warn("host: screenshot " + quotedPath(file) + ": " + result.error);
 }
 
 // Said once when saving starts to fail, and once when it works again: on stderr, in the log and
@@ -771,10 +911,15 @@ int Run::finish(int started) {
     int status = started;
     if (started == 0) {
         if (const int signal = stopSignal(); signal != 0) status = 128 + signal;
+        else if (refused_) status = 2;  // an output refused, or the script turned bad, mid-run
         else if (trace_.hasFailed() || recordLost || progressLost) status = 1;  // the run's record or progress is incomplete
     }
     if (leaving) {
-        std::fflush(nullptr);
+        // Only the standard streams: flushing every stream waits for each one's lock, and a
+        // thread blocked reading a stream of its own (a library's, a preloaded test helper's)
+        // holds its lock for good. The game's own files are closed above.
+        std::fflush(stdout);
+        std::fflush(stderr);
         ::_exit(status);
     }
     return status;

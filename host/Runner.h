@@ -3,14 +3,16 @@
 // and the desktop window.
 //
 // Start-up, in this order: --replay: read the recording's header (window size, seed; a bad one
-// stops here, exit 2) and take the recording as the script -> parse the whole script (a bad
-// line stops here, exit 2, nothing else touched) -> refuse an output that is an input or
-// another output (OutputCheck.h: the trace, a --record file, screenshots; exit 2, nothing
-// opened or written) -> open the trace and, in a window, the --record file (exit 2 when
-// either cannot be written) -> the online board: whether this session plays for it, on the
-// seed the server issued (OnlineBoard.h; a headless one then records too) -> seed the random source (--seed; a window session without one
-// draws one, so its replay can name it) -> platform.prepare (the window starts SDL while the
-// process has one thread) -> resource root (Paths.h) -> --replay: a throwaway folder for the
+// stops here, exit 2) and take the recording as the script -> check the whole script, read a
+// line at a time within its limits (Script.h; a bad line or a limit stops here, exit 2,
+// nothing else touched) -> refuse an output that is an input, an alias or another output
+// (OutputCheck.h: the trace, a --record file, screenshots, a replay's --shots folder; exit 2,
+// nothing opened or written) -> open the trace and, in a window, the --record file as new
+// files, checked again once open (exit 2 when either cannot be written) -> the online board:
+// whether this session plays for it, on the seed the server issued (OnlineBoard.h; a headless
+// one then records too) -> seed the random source (--seed; a window session without one draws one, so its replay can name it) ->
+// platform.prepare (the window starts SDL while the process has one thread) -> resource
+// root (Paths.h) -> --replay with screenshots: its shots folder -> --replay: a throwaway folder for the
 // store and its leaderboard, removed at the end -> the Java VM starts on its own thread
 // (JavaHost.h) -> the first screen's pictures, then the rest of the pack's, start decoding on
 // worker threads (TextureCache::prefetch) -> progress store (--store, else the user's data
@@ -23,7 +25,9 @@
 // this order whatever runs beside it.
 //
 // Each frame: pump the platform's events; queue the end of last frame's taps; run the script
-// commands that are due (a `wait`/`frames` runs that many frames before the next command);
+// commands that are due, read from the file as they come (a `wait`/`frames` runs that many
+// frames before the next command; a screenshot is written beside its name and renamed into
+// place, checked again then — a refused one ends the run with exit 2);
 // autoplay; one tilt reading when tilt is on, the device accelerometer is on and autoplay is
 // not aiming; the frame's length (the platform's delta, or a `step`'s); the recorder's frame;
 // the director's mainLoop; the platform's endFrame.
@@ -37,7 +41,7 @@
 // The run ends when the script ends or says `quit` (no further frame runs), when the window
 // is closed, at a stop signal (StopSignals.h), or — headless with no script — after 60 s of
 // game time (3600 frames). Exit status: 0 for these, 128 + N after signal N, 2 for a bad
-// script, trace or record file, 1 when the game cannot start (another game runs with this
+// script, trace or record file or a refused output, 1 when the game cannot start (another game runs with this
 // progress: "Pelagor is already running with this progress"), when a trace or recording line
 // could not be written (the run's record is incomplete) or when progress could not be saved
 // by the end.

@@ -1,5 +1,7 @@
 #include "host/TraceFile.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -7,21 +9,31 @@
 
 #include "engine/StateWriter.h"
 #include "host/Quote.h"
+#include "host/SafeFile.h"
 
 namespace host {
 
 TraceFile::~TraceFile() { close(); }
 
-bool TraceFile::open(const std::string& path, std::string& error) {
+bool TraceFile::open(const std::string& path, std::string& error, const std::function<std::string(int fd)>& check) {
     std::lock_guard lock(mutex_);
     closeLocked();
     if (path == "-") {
         file_ = stdout;
         ownsFile_ = false;
     } else {
-        file_ = std::fopen(path.c_str(), "wb");
+        const int fd = openOutputFile(path, error);
+        if (fd < 0) return false;
+        if (std::string refusal = check ? check(fd) : std::string(); !refusal.empty()) {
+            ::close(fd);
+            ::unlink(path.c_str());
+            error = refusal;
+            return false;
+        }
+        file_ = ::fdopen(fd, "wb");
         if (!file_) {
             error = "cannot open " + quotedPath(path) + " for writing: " + std::strerror(errno);
+            ::close(fd);
             return false;
         }
         ownsFile_ = true;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,9 +26,11 @@ public:
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 
-    // Opens `path` for writing (truncating it), or standard output for "-". False with
-    // "cannot open 'FILE' for writing: reason" when it cannot.
-    bool open(const std::string& path, std::string& error);
+    // Opens `path` for writing as a new file (SafeFile.h: openOutputFile; what was there is
+    // left as it was), or standard output for "-". False with "cannot open 'FILE' for writing:
+    // reason" when it cannot, or with what `check` said of the open file (nothing is then
+    // left at `path` but what was there).
+    bool open(const std::string& path, std::string& error, const std::function<std::string(int fd)>& check = {});
     void close();
     bool isOpen() const { return file_ != nullptr; }
     // True once a line could not be written since `open` (said once on stderr).

@@ -1,4 +1,4 @@
-// The small overlays: "Quit Pelagor?", the first-run hint and the gear. What each takes and
+// The small overlays: "Quit Pelagor?", the pause sign, the first-run hint and the gear. What each takes and
 // shows: Overlays.h.
 
 #include <SDL.h>
@@ -27,23 +27,21 @@ float uiScale(const sdl::SdlRenderer& r) {
 
 bool inside(const SDL_FRect& r, SDL_FPoint p) { return r.w > 0 && p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h; }
 
-// A filled ring of `points` corners (radius per corner) around (cx, cy), as a triangle fan.
-void fillPolygon(SDL_Renderer* renderer, float cx, float cy, const std::vector<float>& radii, float turn, SDL_Color colour) {
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-    vertices.push_back(SDL_Vertex{SDL_FPoint{cx, cy}, colour, SDL_FPoint{0, 0}});
+// A filled star-shaped polygon around (cx, cy), one corner per radius, as a triangle fan, in
+// frame pixels: drawn through the renderer's frame-to-window mapping like every overlay.
+void fillPolygon(sdl::SdlRenderer& r, float cx, float cy, const std::vector<float>& radii, float turn, SDL_Color colour) {
+    std::vector<SDL_FPoint> corners;
     const std::size_t n = radii.size();
+    auto corner = [&](std::size_t i) {
+        const float a = turn + 2 * kPi * static_cast<float>(i % n) / static_cast<float>(n);
+        return SDL_FPoint{cx + radii[i % n] * std::cos(a), cy + radii[i % n] * std::sin(a)};
+    };
     for (std::size_t i = 0; i < n; ++i) {
-        const float a = turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-        vertices.push_back(SDL_Vertex{SDL_FPoint{cx + radii[i] * std::cos(a), cy + radii[i] * std::sin(a)}, colour, SDL_FPoint{0, 0}});
+        corners.push_back(SDL_FPoint{cx, cy});
+        corners.push_back(corner(i));
+        corners.push_back(corner(i + 1));
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        indices.push_back(0);
-        indices.push_back(static_cast<int>(1 + i));
-        indices.push_back(static_cast<int>(1 + (i + 1) % n));
-    }
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+    r.fillTriangles(corners, colour);
 }
 }  // namespace
 
@@ -151,22 +149,59 @@ bool Overlays::handleUncovered(const SDL_Event& e) {
         if (gearAction_) gearAction_();
         return true;
     }
+    if (pause_ == Pause::Hunt) {
+        if (resumeAction_) resumeAction_();
+        return true;
+    }
     return false;
 }
 
+// Dimmed like the sea behind a panel, with the line centred a little above the scope's
+// middle; the hint and the focus ring are drawn over it.
+void Overlays::drawPause(sdl::SdlRenderer& r) {
+    if (pause_ == Pause::None) return;
+    const float fw = static_cast<float>(r.frameWidth()), fh = static_cast<float>(r.frameHeight());
+    r.fillRect(SDL_FRect{0, 0, fw, fh}, kDim);
+    const float s = uiScale(r);
+    const bool hunt = pause_ == Pause::Hunt;
+    // Smaller rather than cut short when the frame is narrow.
+    const std::string line = hunt ? pausedText() : backgroundText();
+    float size = 40 * s;
+    const float room = fw - 40 * s;
+    if (const float wide = r.measure(font_, size, line).x; wide > room) size *= room / wide;
+    const SDL_FPoint m = r.measure(font_, size, line);
+    float y = fh * 0.42f - m.y / 2;
+    r.drawTextAt(font_, size, line, kTitle, (fw - m.x) / 2, y);
+    if (!hunt) return;
+    y += m.y + 12 * s;
+    const std::string second = fitted(r, leaveText(), 26 * s, fw - 20);
+    const SDL_FPoint n = r.measure(font_, 26 * s, second);
+    r.drawTextAt(font_, 26 * s, second, kText, (fw - n.x) / 2, y);
+}
+
+// Where the hint covers no control: over the menus, in the top band between the corner
+// buttons (the main menu's privacy and sound buttons, the gun screen's back and reset), above
+// the logo; over a hunt, whose top band holds its plates, in the bottom band between the
+// bullet box (design x up to about 370) and FIRE (from about 855). The text gets smaller
+// rather than wider than its band.
 void Overlays::drawHint(sdl::SdlRenderer& r) {
     hintBox_ = SDL_FRect{0, 0, 0, 0};
     if (!hintShown()) return;
-    const float s = uiScale(r);
-    const float size = 24 * s;
+    const float fw = static_cast<float>(r.frameWidth()), fh = static_cast<float>(r.frameHeight());
+    const float s = std::min(fw / 1024.0f, fh / 768.0f);
     const std::string text = hint_ + "   [x]";
+    const float bandLeft = (hintAtBottom_ ? 380.0f : 150.0f) * fw / 1024.0f, bandRight = (hintAtBottom_ ? 845.0f : 874.0f) * fw / 1024.0f;
+    const float padX = 14 * s, padY = 6 * s;
+    float size = 22 * s;
+    if (const float wide = r.measure(font_, size, text).x; wide > bandRight - bandLeft - 2 * padX) size *= (bandRight - bandLeft - 2 * padX) / wide;
     const SDL_FPoint m = r.measure(font_, size, text);
-    const float w = std::min(m.x + 40 * s, static_cast<float>(r.frameWidth()) - 20), h = m.y + 18 * s;
-    // Below the main menu's top row of buttons and the hunt's plates.
-    hintBox_ = SDL_FRect{(static_cast<float>(r.frameWidth()) - w) / 2, 118 * s, w, h};
+    const float w = m.x + 2 * padX, h = m.y + 2 * padY;
+    const float x = bandLeft + (bandRight - bandLeft - w) / 2;
+    const float y = hintAtBottom_ ? fh - h - 6 * s : 8 * s;
+    hintBox_ = SDL_FRect{x, y, w, h};
     r.fillRect(hintBox_, SDL_Color{11, 34, 54, 225});
     r.outlineRect(hintBox_, kEdge);
-    r.drawTextAt(font_, size, text, kTitle, hintBox_.x + 20 * s, hintBox_.y + 9 * s);
+    r.drawTextAt(font_, size, text, kTitle, x + padX, y + padY);
 }
 
 void Overlays::drawFocusRing(sdl::SdlRenderer& r) {
@@ -179,16 +214,19 @@ void Overlays::drawFocusRing(sdl::SdlRenderer& r) {
     }
 }
 
+// The gear lives in the game's own 1024 x 768 design space, like the menu's buttons: its
+// centre at design (974, 50) from the bottom right, its size scaled with the frame's smaller
+// axis. So it sits in the same empty corner of the main menu at every frame size and never
+// reaches PLAY (design (578, 135)) or the sound button (design (940, 700)).
 void Overlays::drawGear(sdl::SdlRenderer& r) {
     gear_ = SDL_FRect{0, 0, 0, 0};
     if (!gearShown()) return;
-    const float s = uiScale(r);
+    const float fw = static_cast<float>(r.frameWidth()), fh = static_cast<float>(r.frameHeight());
+    const float s = std::min(fw / 1024.0f, fh / 768.0f);
     const float radius = 30 * s;
-    const float cx = static_cast<float>(r.frameWidth()) - 50 * s, cy = static_cast<float>(r.frameHeight()) - 50 * s;
+    const float cx = fw - 50 * fw / 1024.0f, cy = fh - 50 * fh / 768.0f;
     gear_ = SDL_FRect{cx - radius - 8 * s, cy - radius - 8 * s, 2 * radius + 16 * s, 2 * radius + 16 * s};
-    SDL_Renderer* renderer = r.sdlRenderer();
-    if (!renderer) return;
-    fillPolygon(renderer, cx, cy, std::vector<float>(40, radius + 8 * s), 0, SDL_Color{11, 34, 54, 200});
+    fillPolygon(r, cx, cy, std::vector<float>(40, radius + 8 * s), 0, SDL_Color{11, 34, 54, 200});
     // Eight teeth: four corners a tooth, two out and two in.
     std::vector<float> teeth;
     for (int i = 0; i < 8; ++i) {
@@ -197,8 +235,8 @@ void Overlays::drawGear(sdl::SdlRenderer& r) {
         teeth.push_back(radius * 0.72f);
         teeth.push_back(radius * 0.72f);
     }
-    fillPolygon(renderer, cx, cy, teeth, -kPi / 32, SDL_Color{235, 240, 245, 255});
-    fillPolygon(renderer, cx, cy, std::vector<float>(24, radius * 0.32f), 0, SDL_Color{11, 34, 54, 255});
+    fillPolygon(r, cx, cy, teeth, -kPi / 32, SDL_Color{235, 240, 245, 255});
+    fillPolygon(r, cx, cy, std::vector<float>(24, radius * 0.32f), 0, SDL_Color{11, 34, 54, 255});
 }
 
 }  // namespace host

@@ -32,6 +32,7 @@ Overlays::Kind Overlays::front() const {
     if (help_) return Kind::Help;
     if (settings_.isOpen()) return Kind::Settings;
     if (quitBox_) return Kind::QuitBox;
+    if (notice_) return Kind::Notice;
     if (page_) return Kind::Page;
     if (leaderboard_) return Kind::Leaderboard;
     if (engine::isMessageBoxShowing()) return Kind::MessageBox;
@@ -47,6 +48,7 @@ bool Overlays::isShowing(Kind kind) const {
         case Kind::Help: return help_;
         case Kind::Settings: return settings_.isOpen();
         case Kind::QuitBox: return quitBox_;
+        case Kind::Notice: return notice_;
     }
     return false;
 }
@@ -65,6 +67,12 @@ void Overlays::showOnlineLeaderboard(OnlineBoard board, std::string sourceLine) 
     leaderboard_ = true;
 }
 
+void Overlays::showNotice(std::string title, std::string text) {
+    noticeTitle_ = std::move(title);
+    noticeText_ = std::move(text);
+    notice_ = true;
+}
+
 void Overlays::showPage(std::string title, std::vector<std::string> paragraphs) {
     pageTitle_ = std::move(title);
     paragraphs_ = std::move(paragraphs);
@@ -80,6 +88,7 @@ bool Overlays::closeFront() {
     if (help_) help_ = false;
     else if (settings_.isOpen()) settings_.close();
     else if (quitBox_) quitBox_ = false;
+    else if (notice_) notice_ = false;
     else if (page_) page_ = false;
     else if (leaderboard_) leaderboard_ = false;
     else return false;
@@ -184,6 +193,17 @@ std::string Overlays::fitted(sdl::SdlRenderer& r, const std::string& text, float
     return text.substr(0, keep) + "...";
 }
 
+std::vector<LeaderboardEntry> localBest(const std::vector<LeaderboardEntry>& submissions) {
+    const LeaderboardEntry* best = nullptr;
+    for (const LeaderboardEntry& e : submissions) {
+        if (e.score <= 0) continue;
+        // ISO times compare as text; an entry without one loses a tie.
+        if (!best || e.score > best->score || (e.score == best->score && !e.when.empty() && (best->when.empty() || e.when < best->when))) best = &e;
+    }
+    if (!best) return {};
+    return {*best};
+}
+
 std::string displayWhen(const std::string& when) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
     if (std::sscanf(when.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) != 6) return when;
@@ -275,6 +295,8 @@ void Overlays::drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::str
 
 void Overlays::draw(sdl::SdlRenderer& r) {
     frontPanel_ = SDL_FRect{0, 0, 0, 0};
+    hintBox_ = SDL_FRect{0, 0, 0, 0};
+    drawPause(r);
     if (front() == Kind::None) {
         drawFocusRing(r);
         drawGear(r);
@@ -287,18 +309,21 @@ void Overlays::draw(sdl::SdlRenderer& r) {
     const float top = 80 * s;   // below the title
     const float bottom = 96 * s;  // room for OK
 
-    if (engine::isMessageBoxShowing()) {
-        const engine::MessageBoxContent box = engine::topMessageBox();
+    auto drawBox = [&](const std::string& title, const std::string& text) {
         const float width = std::min(620 * s, static_cast<float>(r.frameWidth()) - 20);
-        const std::vector<std::string> lines = wrap(r, box.text, body, width - 2 * margin);
+        const std::vector<std::string> lines = wrap(r, text, body, width - 2 * margin);
         const Panel p = layoutPanel(r, width, top + static_cast<float>(lines.size()) * lineH + bottom);
-        drawPanel(r, p, box.title, true);
+        drawPanel(r, p, title, true);
         float y = p.box.y + top;
         for (const std::string& line : lines) {
             const SDL_FPoint m = r.measure(font_, body, line);
             r.drawTextAt(font_, body, line, kText, p.box.x + (p.box.w - m.x) / 2, y);
             y += lineH;
         }
+    };
+    if (engine::isMessageBoxShowing()) {
+        const engine::MessageBoxContent box = engine::topMessageBox();
+        drawBox(box.title, box.text);
     }
 
     if (leaderboard_) {
@@ -386,6 +411,7 @@ void Overlays::draw(sdl::SdlRenderer& r) {
         }
     }
 
+    if (notice_) drawBox(noticeTitle_, noticeText_);
     drawQuitBox(r);
     settings_.draw(r, font_);
     if (settings_.isOpen()) frontPanel_ = settings_.panel();
@@ -414,7 +440,18 @@ void Overlays::draw(sdl::SdlRenderer& r) {
             y += rowH;
         }
     }
-    toasts_.draw(r, font_, nowSeconds());
+    // Toasts go where the hint does (below or above it when it is up): over the menus and the
+    // panels the top band between the corner buttons, over a hunt the bottom band between the
+    // bullet box and FIRE (its top band holds the plates the player reads).
+    const float fw = static_cast<float>(r.frameWidth()), fh = static_cast<float>(r.frameHeight());
+    Toasts::Place place;
+    place.upwards = hintAtBottom_ && front() == Kind::None;
+    place.left = fw * (place.upwards ? 380.0f : 150.0f) / 1024.0f;
+    place.right = fw * (place.upwards ? 845.0f : 874.0f) / 1024.0f;
+    if (place.upwards) place.y = hintBox_.w > 0 ? hintBox_.y - 8 * s : fh - 6 * s;
+    else place.y = hintBox_.w > 0 ? hintBox_.y + hintBox_.h + 8 * s : 8 * s;
+    if (settings_.isOpen()) place.most = 1;  // the settings panel leaves room for one, newest
+    toasts_.draw(r, font_, nowSeconds(), place);
 }
 
 // ---- HTML to text -----------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
 // What the desktop window draws over the game, in frame pixels, after the game's own frame:
+//   - a notice of the window's own (title, text, OK), dismissed like the message box.
 //   - the message box (engine::topMessageBox(): title, text, OK). A click, Enter, Space, Esc
 //     or pad A/B dismisses it (engine::dismissMessageBox()); the game goes on behind it.
-//   - the leaderboard: the local totals that "submitscore" keeps (host::localLeaderboard()),
+//   - the leaderboard: the best of the local totals that "submitscore" keeps (localBest()),
 //     or the online board's top ten and the player's own row (host/OnlineBoard.h), under a
 //     line that says which board it is.
 //   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
@@ -12,9 +13,13 @@
 //   - "Quit Pelagor?": Quit / Cancel (a click on either, Enter for the highlighted one, Left and
 //     Right to move it, Y or N, pad A or B; Esc cancels).
 //   - toasts: short notes that fade by themselves and take no input (host/desktop/Toasts.h).
-//   - the first-run hint: one line at the top ("F1: controls ..."), gone after a while, on a
-//     click on it or with F1; it takes no other input.
+//   - the first-run hint: one line ("F1: controls ...") where it covers no control (the top
+//     band over the menus, the bottom band over a hunt), gone after a while, on a click on it
+//     or with F1; it takes no other input.
 //   - the gear: a button over the main menu's bottom-right corner that opens the settings.
+//   - the pause sign: while a hunt is paused the frame is dimmed under "Paused — P or click to
+//     play" and "Esc again: leave the hunt", and a click anywhere plays on; while the window is
+//     in the background (the game frozen) under "Paused while the window is in the background".
 //   - the focus ring: around the button that Tab or the pad's shoulder buttons chose
 //     (platform/sdl/SdlInput.h), while nothing else is in front.
 // Only the front-most one takes input; it takes every press (clicks, fingers, key and pad
@@ -45,7 +50,7 @@ namespace host {
 
 class Overlays {
 public:
-    enum class Kind { None, MessageBox, Leaderboard, Page, Help, Settings, QuitBox };
+    enum class Kind { None, MessageBox, Leaderboard, Page, Help, Settings, QuitBox, Notice };
 
     // `fontPath`: the TrueType font the overlays are set in.
     explicit Overlays(std::string fontPath);
@@ -61,6 +66,10 @@ public:
     const std::string& leaderboardSource() const { return leaderboardSource_; }
     bool showsOnlineBoard() const { return online_.has_value(); }
     void showPage(std::string title, std::vector<std::string> paragraphs);
+    // A box of the window's own (not the game's message box, so it never reaches the trace),
+    // up until dismissed like the message box: something the player must know about this
+    // session (its progress cannot be saved).
+    void showNotice(std::string title, std::string text);
     // The help's rows: a key and what it does.
     void setHelp(std::vector<std::pair<std::string, std::string>> rows) { helpRows_ = std::move(rows); }
     void toggleHelp() { help_ = !help_; }
@@ -76,6 +85,15 @@ public:
     // The gear's box as last drawn, in frame pixels.
     SDL_FRect gearBox() const { return gear_; }
 
+    // The pause sign (drawn under every panel); Hunt takes clicks: each runs `resume`.
+    enum class Pause { None, Hunt, Background };
+    void setPause(Pause pause) { pause_ = pause; }
+    Pause pause() const { return pause_; }
+    void setResumeAction(std::function<void()> resume) { resumeAction_ = std::move(resume); }
+    static const char* pausedText() { return "Paused \u2014 P or click to play"; }
+    static const char* leaveText() { return "Esc again: leave the hunt"; }
+    static const char* backgroundText() { return "Paused while the window is in the background"; }
+
     // "Quit Pelagor?"; `onQuit` runs when the player says Quit.
     void askQuit(std::function<void()> onQuit);
     // Quit (0) or Cancel (1) highlighted.
@@ -89,12 +107,16 @@ public:
     void showHint(std::string text, double seconds);
     bool hintShown();
     void dismissHint() { hintUntil_ = 0; }
+    // Over a hunt the hint goes to the bottom band (its top band holds the plates).
+    void setHintAtBottom(bool bottom) { hintAtBottom_ = bottom; }
     SDL_FRect hintBox() const { return hintBox_; }
 
     // A short note shown for a moment over the game, in front of everything (Toasts.h).
     void showToast(std::string text);
     // The notes up now, oldest first.
     const std::vector<std::string>& toasts();
+    // Where they were drawn last, in frame pixels.
+    const std::vector<SDL_FRect>& toastBoxes() const { return toasts_.lastBoxes(); }
 
     // Closes the front-most of the help, the page and the leaderboard; false when none is up.
     bool closeFront();
@@ -134,10 +156,13 @@ private:
     void drawHint(sdl::SdlRenderer& r);
     void drawGear(sdl::SdlRenderer& r);
     void drawFocusRing(sdl::SdlRenderer& r);
+    void drawPause(sdl::SdlRenderer& r);
 
     std::string font_;
     bool leaderboard_ = false;
     std::vector<LeaderboardEntry> entries_;
+    bool notice_ = false;
+    std::string noticeTitle_, noticeText_;
     std::optional<OnlineBoard> online_;
     std::string leaderboardSource_;
     bool page_ = false;
@@ -155,6 +180,8 @@ private:
     bool gearShown_ = false;
     SDL_FRect gear_{0, 0, 0, 0};
     std::optional<SDL_FRect> focusRing_;
+    Pause pause_ = Pause::None;
+    std::function<void()> resumeAction_;
     bool quitBox_ = false;
     int quitChoice_ = 0;
     std::function<void()> onQuit_;
@@ -162,7 +189,13 @@ private:
     std::string hint_;
     double hintUntil_ = 0;
     SDL_FRect hintBox_{0, 0, 0, 0};
+    bool hintAtBottom_ = false;
 };
+
+// What the local leaderboard shows of the totals "submitscore" kept: the player's best total,
+// once (the earliest submission of it), and nothing for a total of 0 (a level lost before any
+// was won), so the empty board's "complete a level" holds. One player plays on one store.
+std::vector<LeaderboardEntry> localBest(const std::vector<LeaderboardEntry>& submissions);
 
 // A leaderboard time as a player reads it: "2026-12-20T10:00:00Z" (UTC) becomes
 // "2026-12-20 11:00" in the local time zone, a time without a zone keeps its clock, and

@@ -87,6 +87,14 @@ bool apply(const std::string& key, const std::string& value, DesktopSettings& s)
         *boolean = flag;
         return true;
     }
+    if (key == "aim_with") {
+        for (const AimWith aim : {AimWith::Stick, AimWith::PadTilt, AimWith::Both})
+            if (value == aimWithName(aim)) {
+                s.aimWith = aim;
+                return true;
+            }
+        return false;
+    }
     if (key == "music_volume" || key == "effects_volume") {
         if (!parseInt(value, i) || i < 0 || i > 100) return false;
         (key == "music_volume" ? s.musicVolume : s.effectsVolume) = i;
@@ -108,6 +116,15 @@ bool apply(const std::string& key, const std::string& value, DesktopSettings& s)
 }
 
 }  // namespace
+
+const char* aimWithName(AimWith aim) {
+    switch (aim) {
+        case AimWith::Stick: return "stick";
+        case AimWith::PadTilt: return "tilt";
+        case AimWith::Both: return "both";
+    }
+    return "both";
+}
 
 bool isBoardServer(std::string_view text) {
     if (text.size() > 200 || !(text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0)) return false;
@@ -165,6 +182,7 @@ std::string formatDesktopSettings(const DesktopSettings& s) {
                   static_cast<double>(s.sensitivityX), static_cast<double>(s.sensitivityY), s.invertX ? 1 : 0, s.invertY ? 1 : 0,
                   s.mouseAim ? 1 : 0, s.fullscreen ? 1 : 0, s.musicVolume, s.effectsVolume, s.hintSeen ? 1 : 0);
     std::string text = buffer;
+    text += std::string("aim_with=") + aimWithName(s.aimWith) + "\n";
     if (s.windowWidth > 0 && s.windowHeight > 0) text += "window=" + std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight) + "\n";
     if (s.frameWidth > 0 && s.frameHeight > 0) text += "window_frame=" + std::to_string(s.frameWidth) + "x" + std::to_string(s.frameHeight) + "\n";
     if (s.windowX && s.windowY) text += "window_position=" + std::to_string(*s.windowX) + "," + std::to_string(*s.windowY) + "\n";

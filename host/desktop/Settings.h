@@ -6,6 +6,8 @@
 //   sensitivity_x, sensitivity_y   aim sensitivity per axis (0.25 … 4; the old `sensitivity`
 //                                  sets both)
 //   invert_x, invert_y, mouse_aim  0 or 1
+//   aim_with                       stick, tilt or both: what of a pad aims (its stick, its
+//                                  motion sensor, where it has one, or both; default both)
 //   fullscreen                     0 or 1: the window opens in full screen
 //   music_volume, effects_volume   0 … 100 (per cent of the game's own level)
 //   window                         WxH: the window's size out of full screen, in screen units
@@ -27,10 +29,15 @@
 
 namespace host {
 
+// What of a pad aims.
+enum class AimWith { Stick, PadTilt, Both };
+const char* aimWithName(AimWith aim);  // "stick", "tilt", "both"
+
 struct DesktopSettings {
     float sensitivityX = 1.0f, sensitivityY = 1.0f;
     bool invertX = false, invertY = false;
     bool mouseAim = false;
+    AimWith aimWith = AimWith::Both;
     bool fullscreen = false;
     int musicVolume = 100, effectsVolume = 100;
     int windowWidth = 0, windowHeight = 0;  // 0: none remembered

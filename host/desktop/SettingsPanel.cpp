@@ -31,6 +31,7 @@ const char* SettingsPanel::label(int row) {
         case InvertX: return "Invert left-right aim";
         case InvertY: return "Invert up-down aim";
         case MouseAim: return "Mouse aim (M)";
+        case AimWith: return "Aim with";
         case Fullscreen: return "Full screen (F11)";
         case MusicVolume: return "Music volume";
         case EffectsVolume: return "Sound effects volume";
@@ -50,6 +51,13 @@ std::string SettingsPanel::valueText(int row) const {
         case InvertX: return values_.invertX ? "On" : "Off";
         case InvertY: return values_.invertY ? "On" : "Off";
         case MouseAim: return values_.mouseAim ? "On" : "Off";
+        case AimWith:
+            switch (values_.aimWith) {
+                case host::AimWith::Stick: return "stick";
+                case host::AimWith::PadTilt: return "pad tilt";
+                case host::AimWith::Both: return "both";
+            }
+            return "";
         case Fullscreen: return values_.fullscreen ? "On" : "Off";
         case MusicVolume: std::snprintf(text, sizeof text, "%d %%", values_.musicVolume); break;
         case EffectsVolume: std::snprintf(text, sizeof text, "%d %%", values_.effectsVolume); break;
@@ -85,6 +93,12 @@ void SettingsPanel::change(int row, int direction) {
         case SensitivityY: values_.sensitivityY = stepSensitivity(values_.sensitivityY, direction); break;
         case MusicVolume: values_.musicVolume = std::clamp(values_.musicVolume + 10 * (direction > 0 ? 1 : -1), 0, 100); break;
         case EffectsVolume: values_.effectsVolume = std::clamp(values_.effectsVolume + 10 * (direction > 0 ? 1 : -1), 0, 100); break;
+        case AimWith: {
+            // stick, pad tilt, both, round
+            const int next = (static_cast<int>(values_.aimWith) + (direction > 0 ? 1 : 2)) % 3;
+            values_.aimWith = static_cast<host::AimWith>(next);
+            break;
+        }
         default:
             if (isToggle(row)) activate(row);
             return;
@@ -98,6 +112,7 @@ void SettingsPanel::activate(int row) {
         case InvertY: values_.invertY = !values_.invertY; break;
         case MouseAim: values_.mouseAim = !values_.mouseAim; break;
         case Fullscreen: values_.fullscreen = !values_.fullscreen; break;
+        case AimWith: change(row, 1); return;
         case Board: values_.board = !values_.board; break;
         case BoardServer:
         case BoardName: beginEdit(row); return;
@@ -245,10 +260,15 @@ bool SettingsPanel::handle(const SDL_Event& e, const PointMapper& toFrame) {
 void SettingsPanel::draw(sdl::SdlRenderer& r, const std::string& font) {
     if (!open_) return;
     const float s = std::max(0.5f, std::min(static_cast<float>(r.frameWidth()) / 1024.0f, static_cast<float>(r.frameHeight()) / 768.0f));
-    const float rowH = 50 * s, top = 84 * s, margin = 30 * s;
+    // Below a band at the top kept for a note (Toasts.h): rows a little lower when they would
+    // not fit otherwise.
+    const float fh = static_cast<float>(r.frameHeight());
+    const float top = 84 * s, margin = 30 * s, noteBand = kNoteBand * s;
+    const float rowH = std::min(50 * s, (fh - noteBand - top - 28 * s) / static_cast<float>(kRows));
     const float width = std::min(700 * s, static_cast<float>(r.frameWidth()) - 20);
     const float height = top + static_cast<float>(kRows) * rowH + 24 * s;
-    panel_ = SDL_FRect{(static_cast<float>(r.frameWidth()) - width) / 2, (static_cast<float>(r.frameHeight()) - height) / 2, width, height};
+    const float y = std::max(noteBand, (fh - height) / 2);
+    panel_ = SDL_FRect{(static_cast<float>(r.frameWidth()) - width) / 2, y, width, height};
     r.fillRect(SDL_FRect{0, 0, static_cast<float>(r.frameWidth()), static_cast<float>(r.frameHeight())}, kDim);
     r.fillRect(panel_, kPanel);
     for (int i = 0; i < 3; ++i) {

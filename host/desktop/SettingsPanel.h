@@ -6,6 +6,8 @@
 //   Aim sensitivity ←→ / ↑↓      − / + (each step ×1.25), Left/Right, the d-pad
 //   Invert ←→ / ↑↓, Mouse aim,   a click on the row, Enter, Space, pad A, Left/Right
 //   Full screen
+//   Aim with: stick / pad tilt   a click, Enter, Space, pad A (the next one), Left/Right
+//   / both
 //   Music / Sound effects volume − / + (10 % a step), Left/Right, the d-pad
 //   Online board                 like the toggles above
 //   Board server, Player name    a click, Enter or pad A starts typing (SDL text input);
@@ -37,10 +39,12 @@ namespace host {
 class SettingsPanel {
 public:
     enum Row {
-        SensitivityX, SensitivityY, InvertX, InvertY, MouseAim, Fullscreen, MusicVolume, EffectsVolume,
+        SensitivityX, SensitivityY, InvertX, InvertY, MouseAim, AimWith, Fullscreen, MusicVolume, EffectsVolume,
         Board, BoardServer, BoardName, Close, kRows
     };
     using PointMapper = std::function<SDL_FPoint(float windowX, float windowY)>;
+    // Design pixels at the frame's top the panel leaves free for one toast.
+    static constexpr float kNoteBand = 60;
 
     void open(const DesktopSettings& current);
     void close() {
@@ -82,7 +86,9 @@ public:
 
 private:
     void changed();
-    bool isToggle(int row) const { return row == Board || row == InvertX || row == InvertY || row == MouseAim || row == Fullscreen; }
+    bool isToggle(int row) const {
+        return row == Board || row == InvertX || row == InvertY || row == MouseAim || row == Fullscreen || row == AimWith;
+    }
     bool hasSteps(int row) const { return row == SensitivityX || row == SensitivityY || row == MusicVolume || row == EffectsVolume; }
     static bool isText(int row) { return row == BoardServer || row == BoardName; }
     bool handleEditing(const SDL_Event& event, const PointMapper& toFrame);

@@ -25,23 +25,31 @@ const std::vector<std::string>& Toasts::shown(double now) {
     return texts_;
 }
 
-void Toasts::draw(sdl::SdlRenderer& r, const std::string& font, double now) {
+void Toasts::draw(sdl::SdlRenderer& r, const std::string& font, double now, const Place& place) {
     expire(now);
+    boxes_.clear();
     if (notes_.empty()) return;
-    const float s = std::max(0.5f, std::min(static_cast<float>(r.frameWidth()) / 1024.0f, static_cast<float>(r.frameHeight()) / 768.0f));
-    const float size = 22 * s, padX = 18 * s, padY = 8 * s, gap = 8 * s;
-    float bottom = static_cast<float>(r.frameHeight()) - 150 * s;  // above the fire button's row
-    for (auto it = notes_.rbegin(); it != notes_.rend(); ++it) {
-        const double left = kSeconds - (now - it->since);
+    const float fw = static_cast<float>(r.frameWidth());
+    const float s = std::max(0.5f, std::min(fw / 1024.0f, static_cast<float>(r.frameHeight()) / 768.0f));
+    const float padX = 18 * s, padY = 8 * s, gap = 8 * s;
+    const float room = place.right - place.left;
+    float y = place.y;
+    // Downwards: oldest first; upwards: newest first, so the newest is at the bottom either way.
+    const std::size_t shown = std::min(place.most, notes_.size()), first = notes_.size() - shown;
+    for (std::size_t k = 0; k < shown; ++k) {
+        const Note& note = place.upwards ? notes_[notes_.size() - 1 - k] : notes_[first + k];
+        const double left = kSeconds - (now - note.since);
         const float fade = left < kFadeSeconds ? static_cast<float>(std::max(0.0, left / kFadeSeconds)) : 1.0f;
-        const SDL_FPoint m = r.measure(font, size, it->text);
-        const float w = std::min(m.x + 2 * padX, static_cast<float>(r.frameWidth()) - 20);
-        const float h = m.y + 2 * padY;
-        const SDL_FRect box{(static_cast<float>(r.frameWidth()) - w) / 2, bottom - h, w, h};
+        float size = 22 * s;
+        if (const float wide = r.measure(font, size, note.text).x; wide + 2 * padX > room) size *= (room - 2 * padX) / wide;
+        const SDL_FPoint m = r.measure(font, size, note.text);
+        const float w = m.x + 2 * padX, h = m.y + 2 * padY;
+        const SDL_FRect box{place.left + (room - w) / 2, place.upwards ? y - h : y, w, h};
+        boxes_.push_back(box);
         r.fillRect(box, SDL_Color{11, 34, 54, static_cast<Uint8>(220 * fade)});
         r.outlineRect(box, SDL_Color{120, 200, 255, static_cast<Uint8>(255 * fade)});
-        r.drawTextAt(font, size, it->text, SDL_Color{240, 248, 255, static_cast<Uint8>(255 * fade)}, box.x + padX, box.y + padY);
-        bottom = box.y - gap;
+        r.drawTextAt(font, size, note.text, SDL_Color{240, 248, 255, static_cast<Uint8>(255 * fade)}, box.x + padX, box.y + padY);
+        y = place.upwards ? box.y - gap : box.y + h + gap;
     }
 }
 

@@ -21,17 +21,36 @@ constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240;
 // How long a window manager gets to honour a full-screen request, in milliseconds.
 constexpr Uint64 kFullscreenCheckMs = 1000;
 
-// True when the window (w x h at x, y) overlaps some display by a useful part.
-bool onSomeDisplay(int x, int y, int w, int h) {
-    const SDL_Rect window{x, y, w, h};
+// Room a window manager's frame takes on each side, until the real borders are known.
+constexpr int kGuessTop = 40, kGuessSide = 8;
+// How long a window manager gets to map the window and say how wide its borders are.
+constexpr Uint64 kPlaceCheckMs = 2000;
+
+// The usable area of the display that holds most of the rectangle (the first display when it
+// is on none).
+SDL_Rect usableAreaFor(const SDL_Rect& window) {
+    SDL_Rect best{0, 0, 0, 0};
+    int bestArea = -1;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-        SDL_Rect bounds, overlap;
-        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
-        if (SDL_IntersectRect(&window, &bounds, &overlap) && overlap.w >= 100 && overlap.h >= 60) return true;
+        SDL_Rect usable, overlap;
+        if (SDL_GetDisplayUsableBounds(i, &usable) != 0) continue;
+        const int area = SDL_IntersectRect(&window, &usable, &overlap) ? overlap.w * overlap.h : 0;
+        if (area > bestArea) {
+            bestArea = area;
+            best = usable;
+        }
     }
-    return false;
+    return best;
 }
 }  // namespace
+
+SDL_Point WindowPlatform::placeWindow(SDL_Rect window, SDL_Rect usable, Borders borders) {
+    // The whole frame inside the usable area where it fits; where it does not, its top-left
+    // corner (the title bar, the close button) stays on the screen.
+    const int minX = usable.x + borders.left, maxX = usable.x + usable.w - window.w - borders.right;
+    const int minY = usable.y + borders.top, maxY = usable.y + usable.h - window.h - borders.bottom;
+    return SDL_Point{std::max(minX, std::min(window.x, maxX)), std::max(minY, std::min(window.y, maxY))};
+}
 
 SDL_Point WindowPlatform::fitWindowSize(int w, int h, SDL_Rect usable, SDL_Point frame) {
     const int roomW = std::max(kMinWindowWidth, usable.w - frame.x), roomH = std::max(kMinWindowHeight, usable.h - frame.y);
@@ -96,10 +115,25 @@ bool WindowPlatform::createWindow(const HostOptions& options, std::string& error
         h = fitted.y;
         SDL_SetWindowSize(window_, w, h);
     }
-    if (settings_.windowX && settings_.windowY && onSomeDisplay(*settings_.windowX, *settings_.windowY, w, h))
-        SDL_SetWindowPosition(window_, *settings_.windowX, *settings_.windowY);
-    else
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    // Where it was last time, else centred; either way on the screen with its frame (a saved
+    // place may be from a larger or a second display, or simply absurd).
+    const bool managed = windowManagerRuns();
+    const Borders guess = managed ? Borders{kGuessTop, kGuessSide, kGuessSide, kGuessSide} : Borders{};
+    SDL_Rect want{0, 0, w, h};
+    if (settings_.windowX && settings_.windowY) {
+        want.x = *settings_.windowX;
+        want.y = *settings_.windowY;
+        usable = usableAreaFor(want);
+    } else {
+        want.x = usable.x + (usable.w - w) / 2;
+        want.y = usable.y + (usable.h - h + guess.top - guess.bottom) / 2;
+    }
+    const SDL_Point at = placeWindow(want, usable, guess);
+    SDL_SetWindowPosition(window_, at.x, at.y);
+    wantedPlace_ = at;
+    // A window manager puts its frame around the window as it maps it; once the borders are
+    // known, the place is checked again with them.
+    placeCheckAt_ = managed ? SDL_GetTicks64() + kPlaceCheckMs : 0;
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     SDL_ShowWindow(window_);
     fullscreen_ = false;
@@ -109,10 +143,31 @@ bool WindowPlatform::createWindow(const HostOptions& options, std::string& error
     return true;
 }
 
+// With its borders known (or after a while), the window is moved where it was meant to be, on
+// the screen with its whole frame: some window managers place the frame, not the window, at
+// the asked point, and a frame taller than the guess could hang off the bottom.
+void WindowPlatform::checkPlace(bool force) {
+    if (!placeCheckAt_ || !window_ || fullscreen_) return;
+    Borders b;
+    const bool known = SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) == 0 && b.top > 0;
+    if (!known && !force) return;
+    placeCheckAt_ = 0;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+    SDL_Rect now{0, 0, 0, 0};
+    SDL_GetWindowPosition(window_, &now.x, &now.y);
+    SDL_GetWindowSize(window_, &now.w, &now.h);
+    const SDL_Rect want{wantedPlace_.x, wantedPlace_.y, now.w, now.h};
+    const SDL_Point at = placeWindow(want, usableAreaFor(want), b);
+    if (at.x == now.x && at.y == now.y) return;
+    engine::logLine("window: placed at (%d, %d), moved to (%d, %d) to show its whole frame", now.x, now.y, at.x, at.y);
+    SDL_SetWindowPosition(window_, at.x, at.y);
+}
+
 void WindowPlatform::rememberWindowed() {
     if (!window_ || fullscreen_) return;
     const Uint32 flags = SDL_GetWindowFlags(window_);
-    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+    // A maximised window's size is the display's: the size to come back to is the one before.
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
     SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
     SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
     windowedKnown_ = windowedW_ > 0 && windowedH_ > 0;
@@ -121,6 +176,8 @@ void WindowPlatform::rememberWindowed() {
 void WindowPlatform::enterFullscreen() {
     if (!window_ || fullscreen_) return;
     rememberWindowed();
+    placeCheckAt_ = 0;
+    wasMaximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     if (windowManagerRuns()) {
         if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             engine::warnLine("window: cannot switch full screen: %s", SDL_GetError());
@@ -174,15 +231,22 @@ void WindowPlatform::leaveFullscreen() {
         engine::warnLine("window: cannot leave full screen: %s", SDL_GetError());
         return;
     }
+    const bool covered = coverFallback_;
     fullscreen_ = false;
     coverFallback_ = false;
     fullscreenCheckAt_ = 0;
-    // Without a window manager to restore it SDL keeps the full-screen size, and the frame
-    // would stay scaled up: size and place it back.
-    if (windowedKnown_) {
+    // A window manager that made the full screen gives the window back itself, maximised or
+    // not; sizing or moving it on top would undo that (and put its frame where the window was).
+    // Where we covered the display ourselves, or nobody manages windows, SDL keeps the
+    // full-screen size and the frame would stay scaled up: size and place it back.
+    if (windowManagerRuns() && !covered) {
+        if (wasMaximised_) SDL_MaximizeWindow(window_);
+    } else if (windowedKnown_) {
         SDL_SetWindowSize(window_, windowedW_, windowedH_);
         SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+        if (wasMaximised_) SDL_MaximizeWindow(window_);
     }
+    wasMaximised_ = false;
 }
 
 void WindowPlatform::toggleFullscreen() {

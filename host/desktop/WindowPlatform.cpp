@@ -24,8 +24,11 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/Store.h"
 #include "host/JavaHost.h"
+#include "host/OutputCheck.h"
 #include "host/Paths.h"
+#include "host/Quote.h"
 #include "host/SafeFile.h"
 #include "host/SeaMirror.h"
 #include "platform/sdl/SdlAudio.h"
@@ -79,9 +82,9 @@ std::vector<std::pair<std::string, std::string>> WindowPlatform::controls() {
     return {
         {"Click / touch", "press buttons, choose a gun, fire, reload"},
         {"Arrows / WASD", "aim (tilt)"},
-        {"Pad stick / d-pad", "aim (tilt)"},
+        {"Pad stick / d-pad / tilt", "aim (tilt; settings: Aim with)"},
         {"M", "mouse aim: left fires, right reloads"},
-        {"C / pad L3", "recentre the stick"},
+        {"C / pad L3", "recentre the stick and the pad's tilt"},
         {"+ / -", "aim sensitivity"},
         {"Space / pad A", "fire (elsewhere: play, next)"},
         {"Enter", "play, next, restart, top gun, OK"},
@@ -90,7 +93,7 @@ std::vector<std::pair<std::string, std::string>> WindowPlatform::controls() {
         {"Wheel / Up, Down / PgUp, PgDn", "scroll the guns"},
         {"R / pad X", "reload"},
         {"P / pad Start", "pause / play"},
-        {"Esc / Backspace / pad B", "back"},
+        {"Esc / Backspace / pad B", "back (Esc in a hunt: pause, again: leave)"},
         {"Esc on the main menu", "quit (asks first); or close the window"},
         {"F2 / gear / pad Back", "settings"},
         {"F9", "save a replay of this session"},
@@ -128,6 +131,11 @@ bool WindowPlatform::startSdl() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Pelagor");
+    // The window's class, whatever the executable is called: a dock matches it with the
+    // launcher's StartupWMClass (dist/com.quorvane.pelagor.desktop). SDL reads these from the
+    // environment; one set by the player wins. (prepare() runs while the process has one thread.)
+    ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
     // Without a display SDL falls back to drivers that draw nowhere (and the Wayland client
     // library prints its own complaint first): say so before trying. Those drivers only when
     // asked for by name (SDL_VIDEODRIVER).
@@ -138,8 +146,17 @@ bool WindowPlatform::startSdl() {
         sdlError_ = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset); run with --headless";
         return false;
     }
+    // Only X when only DISPLAY is set: SDL would go on to Wayland (whose library complains of
+    // XDG_RUNTIME_DIR on its own) and to its drawing-nowhere drivers, and say nothing of the
+    // display that was asked for.
+    const bool onlyX = !(asked && *asked) && (x11 && *x11) && !(wayland && *wayland);
+    if (onlyX) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-        sdlError_ = std::string("cannot open a window: ") + SDL_GetError() + " (without a display, run with --headless)";
+        if (onlyX)
+            sdlError_ = std::string("cannot open a window: cannot open display '") + x11 + "' (" + SDL_GetError() +
+                        "); is the X server running, and may this user use it? Without a display, run with --headless";
+        else
+            sdlError_ = std::string("cannot open a window: ") + SDL_GetError() + " (without a display, run with --headless)";
         return false;
     }
     sdlStarted_ = true;
@@ -214,10 +231,14 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     input_->setSensitivity(settings_.sensitivityX, settings_.sensitivityY);
     input_->setInvert(settings_.invertX, settings_.invertY);
     input_->setMouseAim(settings_.mouseAim);
+    input_->setAimWith(settings_.aimWith != AimWith::PadTilt, settings_.aimWith != AimWith::Stick);
     overlays_ = std::make_unique<Overlays>(engine::resourcePath(kFontName));
     overlays_->setHelp(controls());
     overlays_->setPointMapper([this](float x, float y) { return windowToFrame(x, y); });
     overlays_->setGearAction([this] { openSettings(); });
+    overlays_->setResumeAction([this] {
+        if (input_) input_->press(sdl::Control::Pause);
+    });
     overlays_->settings().setOnChange([this](const DesktopSettings& changed) { applySettings(changed); });
     input_->setNotifier([this](const std::string& text) { showToast(text); });
     renderer_->setOverlayHook([this](sdl::SdlRenderer& r) {
@@ -234,6 +255,8 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     engine::installPlatform(backends);
     setJavaCallHandler([this](const std::string& method, const std::vector<std::string>& args) { onJavaCall(method, args); });
 
+    // Said on stderr already, with the file's name; here for the player who sees no terminal.
+    if (engine::store().status().state == engine::StoreStatus::State::MemoryOnly) overlays_->showNotice("Pelagor", storeNoticeText());
     if (firstRun) {
         overlays_->showHint(hintText(), 12.0);
         settings_.hintSeen = true;
@@ -307,7 +330,12 @@ void WindowPlatform::close() {
 // running hunt.
 void WindowPlatform::updateModes() {
     if (!overlays_ || !input_) return;
-    overlays_->setGearShown(runningScreen() == "MainMenu");
+    const std::string screen = runningScreen();
+    overlays_->setGearShown(screen == "MainMenu");
+    const bool hunt = screen == "Screen1" || screen == "Screen22";
+    overlays_->setHintAtBottom(hunt);
+    const bool huntPaused = hunt && engine::Director::getInstance()->isPaused();
+    overlays_->setPause(background_ ? Overlays::Pause::Background : huntPaused ? Overlays::Pause::Hunt : Overlays::Pause::None);
     overlays_->setFocusRing(input_->focusBox());
     input_->setMouseAimAllowed(mouseAimAllowed());
     if (input_->mouseAim() != settings_.mouseAim) {  // M was pressed
@@ -319,6 +347,7 @@ void WindowPlatform::updateModes() {
 
 bool WindowPlatform::pumpEvents() {
     reapBrowser();
+    if (placeCheckAt_) checkPlace(SDL_GetTicks64() >= placeCheckAt_);
     if (fullscreenCheckAt_ && SDL_GetTicks64() >= fullscreenCheckAt_) {
         fullscreenCheckAt_ = 0;
         checkFullscreen();
@@ -338,6 +367,8 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: quit_ = true; return false;
         case SDL_WINDOWEVENT:
+            // Another window's (a test's, a dialog's); an event naming none counts as ours.
+            if (window_ && e.window.windowID != 0 && e.window.windowID != SDL_GetWindowID(window_)) return true;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
@@ -346,6 +377,9 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE: quit_ = true; return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_MOVED: rememberWindowed(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (background_ && renderer_) renderer_->presentAgain();  // the game draws nothing now
+                    break;
                 default: break;
             }
             return true;
@@ -422,6 +456,9 @@ void WindowPlatform::enterBackground() {
     if (input_) input_->releaseAll();
     engine::logLine("window: the game goes to the background");
     if (engine::Application* app = engine::Application::getInstance()) app->enterBackground();
+    // The game draws nothing more until it comes back: show its last frame under the sign.
+    updateModes();
+    if (renderer_) renderer_->presentAgain();
 }
 
 void WindowPlatform::enterForeground() {
@@ -501,7 +538,7 @@ void WindowPlatform::showLeaderboard() {
     }
     std::string line = leaderboardSourceLine(online, settings_.board);
     if (online && online->fetched) overlays_->showOnlineLeaderboard(std::move(*online), std::move(line));
-    else overlays_->showLeaderboard(localLeaderboard(), std::move(line));
+    else overlays_->showLeaderboard(localBest(localLeaderboard()), std::move(line));
 }
 
 BoardSettings WindowPlatform::boardSettings() const {
@@ -558,18 +595,34 @@ void WindowPlatform::reapBrowser() {
     }
 }
 
+// Drawn into a folder of its own beside the name, then renamed to it (SafeFile.h): a file or a
+// link already at the name is left as it is, and the shot is not saved. A shot that is not
+// saved says so, on stderr and in a toast.
 std::string WindowPlatform::saveScreenshot() {
     if (!renderer_ || screenshotDir_.empty()) {
         engine::logLine("window: screenshot: no data folder is known");
         return {};
     }
     const std::filesystem::path path = freshStampedPath(screenshotDir_, ".png");
+    const auto write = [this](const std::string& temp, std::string& error) {
+        std::string said;
+        if (renderer_->saveScreenshot(temp, said)) return true;
+        error = "the picture could not be written: " + quoted(said, kQuotedPathChars);
+        return false;
+    };
+    const auto check = [&](int fd) {
+        const std::string whole = checkWholePng(fd, path.string());
+        return whole.empty() ? checkOpenedOutput(fd, {"the screenshot", path.string()}, {}) : whole;
+    };
     std::string error;
-    if (!makeParentDir(path.string(), error) || !renderer_->saveScreenshot(path.string(), error)) {
-        engine::warnLine("window: screenshot: %s", error.c_str());
+    PlacedWrite result;
+    if (!makeParentDir(path.string(), error) || !writeFileInPlace(path.string(), false, write, check, result)) {
+        if (error.empty()) error = result.error;
+        engine::warnLine("window: screenshot not saved: %s", error.c_str());
+        showToast("Screenshot not saved: " + error);
         return {};
     }
-    engine::logLine("window: screenshot saved to %s", path.c_str());
+    engine::logLine("window: screenshot saved to %s", quotedPath(path.string()).c_str());
     showToast("Screenshot saved: " + path.filename().string());
     return path.string();
 }
@@ -632,6 +685,7 @@ void WindowPlatform::applySettings(const DesktopSettings& changed) {
     settings_.invertX = changed.invertX;
     settings_.invertY = changed.invertY;
     settings_.mouseAim = changed.mouseAim;
+    settings_.aimWith = changed.aimWith;
     settings_.musicVolume = changed.musicVolume;
     settings_.effectsVolume = changed.effectsVolume;
     settings_.board = changed.board;
@@ -647,6 +701,7 @@ void WindowPlatform::applySettings(const DesktopSettings& changed) {
         input_->setSensitivity(settings_.sensitivityX, settings_.sensitivityY);
         input_->setInvert(settings_.invertX, settings_.invertY);
         input_->setMouseAim(settings_.mouseAim);
+        input_->setAimWith(settings_.aimWith != AimWith::PadTilt, settings_.aimWith != AimWith::Stick);
     }
     if (audio_) audio_->setVolumes(static_cast<float>(settings_.musicVolume) / 100.0f, static_cast<float>(settings_.effectsVolume) / 100.0f);
     if (changed.fullscreen != fullscreen_) toggleFullscreen();

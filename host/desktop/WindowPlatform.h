@@ -26,7 +26,17 @@
 // B) on the main menu asks "Quit Pelagor?". Mouse aim takes effect only while a hunt runs
 // unpaused with no overlay up. The first launch shows a hint ("F1: controls ..."). Settings,
 // window size, position and full screen are kept in <data dir>/desktop.conf (Settings.h). Game input:
-// platform/sdl/SdlInput.h.
+// platform/sdl/SdlInput.h. F12's picture is what the window shows, at the frame's own size:
+// the game's frame with every overlay over it (the gear, the hint, the pause sign, toasts,
+// panels), without the letterbox bars.
+//
+// The window opens on the screen: fitted to the usable area, placed (where it was, else
+// centred) so that it and its window manager's frame lie inside it, and checked again once the
+// window manager says how wide the frame is. Leaving full screen gives back the window as the
+// window manager kept it (maximised again when it was); without one, its size and place.
+// A paused hunt and a game in the background are shown dimmed with a note (Overlays.h). A
+// progress store that could not be opened (the store's status: memory only) is said in a box
+// of the window's own, which no replay sees. The window's class is kWindowClass ("pelagor").
 //
 // The data dir is host::userDataDir() (Paths.h). close() saves the window's place, frees the
 // window, the renderer and the sound device; SDL itself stays initialised until the process
@@ -55,10 +65,19 @@ namespace host {
 
 class WindowPlatform : public HostPlatform {
 public:
+    // The window's class (X11 WM_CLASS, the Wayland app id), as the desktop entry names it.
+    static constexpr const char* kWindowClass = "pelagor";
+
     WindowPlatform();
     ~WindowPlatform() override;
 
     void prepare(const HostOptions& options) override;  // starts SDL
+    std::string startProblem() const override { return sdlStarted_ ? std::string() : sdlError_; }
+    // The notice for a progress file that could not be used (the store installed before open()
+    // keeps progress in memory only).
+    static const char* storeNoticeText() {
+        return "Your progress file could not be read and was left untouched; this session will not be saved";
+    }
     bool open(const HostOptions& options, std::string& error) override;
     bool pumpEvents() override;
     float nextFrameDelta() override;
@@ -120,6 +139,13 @@ public:
     // else the largest of its usual smaller sizes that fits (×15/16, ×25/32, ×5/8: 960x720,
     // 800x600, 640x480 for 1024x768), else scaled down to fit; the aspect is kept.
     static SDL_Point fitWindowSize(int w, int h, SDL_Rect usable, SDL_Point frame);
+    // A window manager's frame around the window, in screen units.
+    struct Borders {
+        int top = 0, left = 0, bottom = 0, right = 0;
+    };
+    // Where a window asked to be at `window` goes: moved the least so that it and its `borders`
+    // lie inside `usable`; when it is larger, its top-left corner (the title bar) stays inside.
+    static SDL_Point placeWindow(SDL_Rect window, SDL_Rect usable, Borders borders);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -139,6 +165,9 @@ private:
     void checkFullscreen();
     void coverDisplay();
     void rememberWindowed();
+    // Once the window manager's borders are known (or `force`: they never came), moves the
+    // window where createWindow meant it, its whole frame on the screen.
+    void checkPlace(bool force);
     void openPolicy();
     void showLeaderboard();
     void showPolicyText();
@@ -159,6 +188,9 @@ private:
     int windowedW_ = 0, windowedH_ = 0;  // the window's size out of full screen, in SDL's units
     int windowedX_ = 0, windowedY_ = 0;
     bool windowedKnown_ = false;
+    bool wasMaximised_ = false;      // when full screen began
+    SDL_Point wantedPlace_{0, 0};    // where createWindow put the window
+    Uint64 placeCheckAt_ = 0;        // SDL ticks by which checkPlace runs anyway; 0: done
     int designW_ = 0, designH_ = 0;  // --window
     DesktopSettings settings_;
     bool quit_ = false;

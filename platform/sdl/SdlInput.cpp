@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/Director.h"
 #include "engine/Events.h"
@@ -119,8 +120,16 @@ std::vector<Button> screenButtons() {
     return buttons;
 }
 
-// Frames a chosen gun may take to come into view (two scroll steps take under 4 s).
-constexpr int kGunChoiceFrames = 600;
+// Frames a chosen gun may take to come into view (two scroll steps take under 4 s, and up to
+// kColumnQueue queued steps may go first).
+constexpr int kGunChoiceFrames = 900;
+// Frames after a drag before the column counts as at rest by its actions (it starts moving in
+// the frame that takes the drag).
+constexpr int kDragFrames = 6;
+// The scroll positions the column has (ChooseGun's own count).
+constexpr int kFirstColumnIndex = 2, kLastColumnIndex = 4;
+// Frames Esc waits for the play button to let the hunt run before it presses back.
+constexpr int kLeaveFrames = 30;
 // A stick pushed this far scrolls the column once; it scrolls again after coming back.
 constexpr float kStickScroll = 0.6f;
 constexpr float kStickRest = 0.3f;
@@ -186,7 +195,43 @@ void SdlInput::applyRelativeMode() {
 
 void SdlInput::recentre() {
     neutral_ = rawStick();
+    for (auto& [id, pad] : pads_) {
+        pad.neutralX = pad.ax;
+        pad.neutralZ = pad.az;
+    }
     engine::logLine("input: tilt recentred");
+}
+
+void SdlInput::setAimWith(bool stick, bool padTilt) {
+    stickAims_ = stick;
+    if (padTilt != padTiltAims_) {
+        padTiltAims_ = padTilt;
+        for (auto& [id, pad] : pads_) {
+            pad.reading = false;  // the angle the pad is held at when it starts aiming is neutral
+            if (pad.controller && pad.sensor) SDL_GameControllerSetSensorEnabled(pad.controller, SDL_SENSOR_ACCEL, padTilt ? SDL_TRUE : SDL_FALSE);
+        }
+    }
+}
+
+std::size_t SdlInput::tiltingPads() const {
+    std::size_t n = 0;
+    for (const auto& [id, pad] : pads_) n += pad.sensor ? 1 : 0;
+    return n;
+}
+
+engine::Vec2 SdlInput::padTilt() const {
+    float x = 0, y = 0;
+    if (!padTiltAims_) return engine::Vec2(0, 0);
+    for (const auto& [id, pad] : pads_) {
+        if (!pad.reading) continue;
+        x -= pad.ax - pad.neutralX;
+        y += pad.az - pad.neutralZ;
+    }
+    auto dead = [](float v) {
+        v = std::clamp(v, -1.0f, 1.0f);
+        return std::fabs(v) < kPadTiltDeadZone ? 0.0f : v;
+    };
+    return engine::Vec2(dead(x), dead(y));
 }
 
 std::size_t SdlInput::activeTouches() const { return fingers_.size() + (mouseDown_ ? 1 : 0); }
@@ -199,7 +244,9 @@ void SdlInput::beginFrame() {
     tapEnds_.clear();
     mouseDx_ = mouseDy_ = 0;
     if (dragCooldown_ > 0) --dragCooldown_;
+    stepColumnQueue();
     stepGunChoice();
+    stepLeave();
 }
 
 engine::Vec2 SdlInput::rawStick() const {
@@ -234,10 +281,13 @@ engine::Vec2 SdlInput::tilt() const {
     }
     kx = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
     ky = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
-    const engine::Vec2 s = stick();
+    const engine::Vec2 s = stickAims_ ? stick() : engine::Vec2(0, 0);
     // Stick y grows downwards; tilt y grows upwards like the game's.
     float x = std::clamp(kx + s.x, -1.0f, 1.0f) * kFullTilt * sensitivityX_;
     float y = std::clamp(ky - s.y, -1.0f, 1.0f) * kFullTilt * sensitivityY_;
+    const engine::Vec2 pad = padTilt();
+    x += pad.x * sensitivityX_;
+    y += pad.y * sensitivityY_;
     if (mouseAimActive() && (mouseDx_ != 0 || mouseDy_ != 0)) {
         // The game moves the aim by reading × 30 × (window / design size) pixels a frame.
         const engine::Size win = engine::Director::getInstance()->winSize();
@@ -306,6 +356,15 @@ void SdlInput::moveFocus(int step) {
 }
 
 std::optional<SDL_FRect> SdlInput::focusBox() const {
+    if (columnFocusGun_ > 0) {
+        if (const engine::Sprite* gun = findSprite({gunPictures()[static_cast<std::size_t>(columnFocusGun_ - 1)]}, false)) {
+            const engine::Size size = gun->contentSize();
+            engine::Director* director = engine::Director::getInstance();
+            const engine::Vec2 a = director->convertToUI(gun->convertToWorldSpace(engine::Vec2(0, 0)));
+            const engine::Vec2 b = director->convertToUI(gun->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+            return SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        }
+    }
     if (!focused_ || engine::Director::getInstance()->runningScene() != focusScene_) return std::nullopt;
     for (const Button& b : screenButtons())
         if (b.item == focused_) return b.box;
@@ -324,10 +383,66 @@ bool SdlInput::pressFocused() {
 
 // ---- The gun column ---------------------------------------------------------------------------
 
+// The column takes a drag only at rest (each step locks it for 1.9 s): a step asked for while
+// it moves waits in a short queue and goes when it rests, so two quick notches are two steps.
 bool SdlInput::scrollGunColumn(int direction) {
     if (direction == 0 || !findSprite(gunPictures(), true)) return false;
-    // Beside the pictures (a touch on one would choose it), at the height of the window's
-    // middle; up (+1) or down by a short stroke, ended in the next frame like a tap.
+    direction = direction > 0 ? 1 : -1;
+    const bool atRest = !columnMoving() && columnQueue_.empty();
+    if (atRest) columnAim_ = columnIndex();
+    const int next = std::clamp(columnAim_ + direction, kFirstColumnIndex, kLastColumnIndex);
+    // The gun the step brings into view: the lower of the two for later guns, the upper one for
+    // earlier guns.
+    const int gun = next == columnAim_ ? 0 : direction > 0 ? next : next - 1;
+    if (atRest) {
+        dragColumn(direction);
+        dragCooldown_ = kDragFrames;
+        if (gun) columnFocusGun_ = gun;
+    } else if (gun && columnQueue_.size() < kColumnQueue) {
+        columnQueue_.push_back({direction, gun});
+    } else {
+        return true;  // past the column's end, or the queue is full: nothing more to do
+    }
+    columnAim_ = next;
+    return true;
+}
+
+bool SdlInput::columnMoving() const {
+    if (dragCooldown_ > 0) return true;
+    for (const std::string& picture : gunPictures())
+        if (const engine::Sprite* s = findSprite({picture}, false); s && s->numberOfRunningActions() > 0) return true;
+    return false;
+}
+
+// How far the column is scrolled, as the screen counts it: 2 with gun 1 at the top, one more for
+// each gun that has come up from below the window.
+int SdlInput::columnIndex() const {
+    int below = 0;
+    for (const std::string& picture : gunPictures())
+        if (const engine::Sprite* s = findSprite({picture}, false); s && worldCentre(s).y < 0) ++below;
+    return std::clamp(kLastColumnIndex - below, kFirstColumnIndex, kLastColumnIndex);
+}
+
+void SdlInput::stepColumnQueue() {
+    if (!findSprite(gunPictures(), false)) {  // the screen changed
+        columnQueue_.clear();
+        columnFocusGun_ = 0;
+        return;
+    }
+    if (columnMoving()) return;
+    if (columnQueue_.empty()) {
+        if (pendingGun_ == 0) columnFocusGun_ = 0;
+        return;
+    }
+    dragColumn(columnQueue_.front().first);
+    columnFocusGun_ = columnQueue_.front().second;
+    columnQueue_.pop_front();
+    dragCooldown_ = kDragFrames;
+}
+
+// Beside the pictures (a touch on one would choose it), at the height of the window's middle;
+// up (+1) or down by a short stroke, ended in the next frame like a tap.
+void SdlInput::dragColumn(int direction) {
     const engine::Size win = engine::Director::getInstance()->winSize();
     const float x = win.width * 60.0f / 1024.0f;
     const float y = win.height / 2;
@@ -339,13 +454,13 @@ bool SdlInput::scrollGunColumn(int direction) {
     events->queueTouches(engine::TouchPhase::Began, {{id, from}});
     events->queueTouches(engine::TouchPhase::Moved, {{id, to}});
     tapEnds_.push_back({id, to});
-    return true;
 }
 
 void SdlInput::chooseGun(int gun) {
     if (gun < 1 || gun > 4) return;
     pendingGun_ = gun;
     pendingFrames_ = 0;
+    if (findSprite(gunPictures(), false)) columnFocusGun_ = gun;
     stepGunChoice();
 }
 
@@ -361,10 +476,8 @@ void SdlInput::stepGunChoice() {
         pendingGun_ = 0;
         return;
     }
-    // The column takes touches only at rest.
-    for (const std::string& picture : all)
-        if (const engine::Sprite* s = findSprite({picture}, false); s && s->numberOfRunningActions() > 0) return;
-    if (dragCooldown_ > 0) return;
+    // The column takes touches only at rest, and queued steps go first.
+    if (columnMoving() || !columnQueue_.empty()) return;
     const engine::Vec2 centre = worldCentre(gun);
     const engine::Size win = engine::Director::getInstance()->winSize();
     if (centre.x >= 0 && centre.y >= 0 && centre.x <= win.width && centre.y <= win.height) {
@@ -372,8 +485,36 @@ void SdlInput::stepGunChoice() {
         pendingGun_ = 0;
         return;
     }
-    scrollGunColumn(centre.y < 0 ? 1 : -1);
-    dragCooldown_ = 6;  // the column starts moving in the frame that takes the drag
+    dragColumn(centre.y < 0 ? 1 : -1);
+    dragCooldown_ = kDragFrames;
+}
+
+// The second half of Esc in a paused hunt: once the play button has let the hunt run again
+// (and so enabled the back button), press back.
+void SdlInput::stepLeave() {
+    if (leaveFrames_ <= 0) return;
+    if (--leaveFrames_ == 0 || engine::Director::getInstance()->runningScene() != leaveScene_) {
+        leaveFrames_ = 0;
+        return;
+    }
+    if (engine::Director::getInstance()->isPaused()) return;
+    leaveFrames_ = 0;
+    press(Control::Back);
+}
+
+void SdlInput::escape() {
+    // A running hunt pauses first (as P does); Esc again leaves it.
+    if (findControl({controlPictures(Control::Pause)[0]})) {
+        press(Control::Pause);
+        return;
+    }
+    if (findControl({controlPictures(Control::Pause)[1]}) && engine::Director::getInstance()->isPaused()) {
+        press(Control::Pause);
+        leaveFrames_ = kLeaveFrames;
+        leaveScene_ = engine::Director::getInstance()->runningScene();
+        return;
+    }
+    press(Control::Back);
 }
 
 bool SdlInput::handle(const SDL_Event& e) {
@@ -491,6 +632,19 @@ bool SdlInput::handle(const SDL_Event& e) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: return handlePadButton(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN);
+        case SDL_CONTROLLERSENSORUPDATE: {
+            if (e.csensor.sensor != SDL_SENSOR_ACCEL || !padTiltAims_) return false;
+            Pad& pad = pads_[e.csensor.which];
+            pad.sensor = true;
+            pad.ax = e.csensor.data[0] / SDL_STANDARD_GRAVITY;
+            pad.az = e.csensor.data[2] / SDL_STANDARD_GRAVITY;
+            if (!pad.reading) {
+                pad.neutralX = pad.ax;
+                pad.neutralZ = pad.az;
+                pad.reading = true;
+            }
+            return true;
+        }
         default: return false;
     }
 }
@@ -527,7 +681,8 @@ bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down) {
         case SDLK_TAB: moveFocus((key.keysym.mod & KMOD_SHIFT) ? -1 : 1); return true;
         case SDLK_r: press(Control::Reload); return true;
         case SDLK_p: press(Control::Pause); return true;
-        case SDLK_ESCAPE: case SDLK_BACKSPACE: press(Control::Back); return true;
+        case SDLK_ESCAPE: escape(); return true;
+        case SDLK_BACKSPACE: press(Control::Back); return true;
         case SDLK_1: case SDLK_KP_1: chooseGun(1); return true;
         case SDLK_2: case SDLK_KP_2: chooseGun(2); return true;
         case SDLK_3: case SDLK_KP_3: chooseGun(3); return true;
@@ -581,9 +736,11 @@ void SdlInput::addController(int deviceIndex) {
         return;
     }
     pad.controller = controller;
+    pad.sensor = SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL) == SDL_TRUE;
+    if (pad.sensor && padTiltAims_) SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE);
     const char* name = SDL_GameControllerName(controller);
-    engine::logLine("input: game controller connected: %s", name ? name : "(unnamed)");
-    note(std::string("Pad connected: ") + (name ? name : "(unnamed)"));
+    engine::logLine("input: game controller connected: %s%s", name ? name : "(unnamed)", pad.sensor ? " (with a motion sensor)" : "");
+    note(std::string("Pad connected: ") + (name ? name : "(unnamed)") + (pad.sensor && padTiltAims_ ? " (tilt it to aim)" : ""));
 }
 
 void SdlInput::removeController(SDL_JoystickID id) {

@@ -14,11 +14,20 @@
 //   - the arrow keys / WASD and a pad's d-pad: full tilt along each held direction;
 //   - the left stick of any game controller (SDL_GameController, hot-plugged, keyed by its
 //     instance id), minus its neutral point, with a dead zone;
-//   - the mouse in mouse-aim mode (relative mouse motion; the aim follows the mouse).
+//   - the mouse in mouse-aim mode (relative mouse motion; the aim follows the mouse);
+//   - the tilt of a pad with a motion sensor (DualShock 4, DualSense, Switch Pro, Steam Deck:
+//     SDL_GameController's accelerometer, switched on while pad tilt aims), read the way the
+//     game reads a phone held in landscape: the reading in g, minus the angle the pad was held
+//     at when its first reading came (or at the last recentring), with a small dead zone.
+//     Rolling the pad's right side down aims right (tilt x = −Δ accel X), tipping its far
+//     edge down aims up, as pushing the stick forward does (tilt y = +Δ accel Z); SDL's
+//     axes: X to the pad's right, Y out of its face, Z towards the player, in m/s².
+// `setAimWith` chooses whether the stick, the pad's tilt or both aim (the d-pad always does).
 // Full tilt moves the aim kFullTilt × 30 pixels a frame on a 1024-wide window, times the
 // sensitivity of each axis (kMinSensitivity … kMaxSensitivity, 1 by default), with each axis
-// inverted when asked. `recentre` makes the stick's present position its neutral point (with
-// the stick at rest: zero).
+// inverted when asked (the pad's tilt, already in g, is scaled by the sensitivity alone).
+// `recentre` makes the stick's present position and each pad's present angle their neutral
+// points (with the stick at rest: zero).
 //
 // Mouse aim is a choice (M, the settings) and takes effect only while the window allows it
 // (`setMouseAimAllowed`: a hunt running, not paused, no overlay up). Only then is the mouse in
@@ -28,8 +37,16 @@
 // The gun column. Where the running screen shows the gun pictures, the wheel, Up/Down,
 // PageUp/PageDown, a pad's d-pad up/down and its stick pushed up or down scroll the column
 // with the drag a finger would make (beginning beside the pictures), so the column's own
-// rules decide (one step a drag, none while it moves). Keys 1–4 first scroll the chosen gun
-// into the window, one drag at a time while the column rests, then press it.
+// rules decide (one step a drag, none while it moves). A step asked for while the column moves
+// waits (at most kColumnQueue of them) and is dragged when it rests, so two quick wheel notches
+// are two steps; steps past the column's end are not kept. Keys 1–4 first scroll the chosen gun
+// into the window, one drag at a time while the column rests, then press it. While the column
+// moves for a key, the focus ring is on the gun being scrolled to (the one the step brings into
+// view, or the chosen one).
+//
+// Esc in a running hunt pauses it (it presses the pause button, as P does); Esc in a paused
+// hunt plays on and then presses back, so it leaves. Elsewhere Esc, like Backspace and pad B,
+// presses back.
 //
 // Controls. Keys and pad buttons that stand for an on-screen control press it by touching
 // it: a touch begins at the centre of the front-most visible sprite that shows the control's
@@ -48,6 +65,7 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -74,6 +92,8 @@ public:
     static constexpr float kMinSensitivity = 0.25f;
     static constexpr float kMaxSensitivity = 4.0f;
     static constexpr float kStickDeadZone = 0.15f;
+    static constexpr std::size_t kColumnQueue = 3;  // gun column steps kept while it moves
+    static constexpr float kPadTiltDeadZone = 0.03f;   // g (about 1.7 degrees)
     // Touch ids: the mouse, fingers from kFingerIds on, key presses from kKeyIds on.
     static constexpr int kMouseId = 1000;
     static constexpr int kFingerIds = 2000;
@@ -125,6 +145,12 @@ public:
     // Notes for the player (mouse aim on/off, a pad connected or gone), shown by the window.
     void setNotifier(std::function<void(const std::string&)> notify) { notify_ = std::move(notify); }
     void recentre();
+    // What of a pad aims: its stick, its tilt (where it has a motion sensor), or both.
+    void setAimWith(bool stick, bool padTilt);
+    bool stickAims() const { return stickAims_; }
+    bool padTiltAims() const { return padTiltAims_; }
+    // Pads that report a motion sensor (SDL_GameControllerHasSensor).
+    std::size_t tiltingPads() const;
     // The reading this frame would give (for the tests and the help overlay).
     engine::Vec2 tilt() const;
     std::size_t controllerCount() const { return pads_.size(); }
@@ -135,7 +161,12 @@ private:
         SDL_GameController* controller = nullptr;  // null for a pad we only hear events from
         float x = 0, y = 0;                        // left stick, −1 … 1, y down
         bool up = false, down = false, left = false, right = false;
+        bool sensor = false;                 // it has an accelerometer
+        bool reading = false;                // one has come since tilt aims
+        float ax = 0, az = 0;                // the last reading's X and Z, in g
+        float neutralX = 0, neutralZ = 0;    // the held angle that aims nowhere
     };
+    engine::Vec2 padTilt() const;  // the pads' tilt, in g, neutral points taken off
     bool handleKey(const SDL_KeyboardEvent& key, bool down);
     bool handlePadButton(const SDL_ControllerButtonEvent& button, bool down);
     void addController(int deviceIndex);
@@ -145,6 +176,12 @@ private:
     engine::Vec2 stick() const;     // minus the neutral point, dead zone applied
     void applyRelativeMode();
     void stepGunChoice();
+    bool columnMoving() const;
+    int columnIndex() const;
+    void stepColumnQueue();
+    void dragColumn(int direction);
+    void escape();
+    void stepLeave();
     void note(const std::string& text);
     bool pressFocused();
 
@@ -155,11 +192,17 @@ private:
     bool mouseAim_ = false;
     bool mouseAimAllowed_ = false;
     bool relativeMode_ = false;
+    bool stickAims_ = true, padTiltAims_ = true;
     std::function<void(const std::string&)> notify_;
     int pendingGun_ = 0;          // a gun that 1–4 chose, being scrolled into view
     int pendingFrames_ = 0;       // frames it has waited
     int dragCooldown_ = 0;        // frames before the next drag of the column
     bool stickScrolled_ = false;  // the stick is held past the scroll threshold
+    std::deque<std::pair<int, int>> columnQueue_;  // gun column steps (+1, −1) waiting for it to rest, each with its gun
+    int columnAim_ = 2;            // the scroll position the column is heading for
+    int columnFocusGun_ = 0;       // the gun the focus ring follows while the column moves; 0: none
+    int leaveFrames_ = 0;          // Esc in a paused hunt: frames left to press back
+    const void* leaveScene_ = nullptr;
     const void* focused_ = nullptr;     // the focused menu item (compared, never followed)
     const void* focusScene_ = nullptr;  // the scene it belongs to
     bool mouseDown_ = false;

@@ -150,21 +150,7 @@ void SdlRenderer::beginFrame(engine::Size windowPixels) {
         draws_.clear();
         for (SDL_Texture* texture : retired_) SDL_DestroyTexture(texture);
         retired_.clear();
-        // Straight into the back buffer: frame pixels land in the frame's rectangle of the
-        // drawable, and nothing is drawn outside it (the letterbox stays black).
-        int dw = 0, dh = 0;
-        SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-        const SDL_FRect shown = frameRectInDrawable();
-        if (dw == w && dh == h) {
-            SDL_RenderSetClipRect(renderer_, nullptr);
-        } else {
-            mapping_.identity = false;
-            mapping_.scale = shown.w / static_cast<float>(w);
-            mapping_.x = shown.x;
-            mapping_.y = shown.y;
-            const SDL_Rect clip{static_cast<int>(shown.x), static_cast<int>(shown.y), static_cast<int>(shown.w), static_cast<int>(shown.h)};
-            SDL_RenderSetClipRect(renderer_, &clip);
-        }
+        mapToDrawable();
         // A GPU filters what the window scales (full screen, a resized window, HiDPI); a frame
         // shown 1:1 is sampled as drawn, which also costs the GPU (or software GL) least.
         const bool linear = smooth_ && !mapping_.identity;
@@ -182,8 +168,43 @@ void SdlRenderer::beginFrame(engine::Size windowPixels) {
     inFrame_ = true;
 }
 
+// Straight into the back buffer: frame pixels land in the frame's rectangle of the drawable,
+// and nothing is drawn outside it (the letterbox stays black).
+void SdlRenderer::mapToDrawable() {
+    mapping_ = Mapping{};
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    const SDL_FRect shown = frameRectInDrawable();
+    if (dw == frameW_ && dh == frameH_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+        mapping_.identity = false;
+        mapping_.scale = shown.w / static_cast<float>(frameW_);
+        mapping_.x = shown.x;
+        mapping_.y = shown.y;
+        const SDL_Rect clip{static_cast<int>(shown.x), static_cast<int>(shown.y), static_cast<int>(shown.w), static_cast<int>(shown.h)};
+        SDL_RenderSetClipRect(renderer_, &clip);
+    }
+}
+
+void SdlRenderer::presentAgain() {
+    if (offscreen_ || !renderer_ || !haveFrame_ || inFrame_) return;
+    draws_.resize(std::min(draws_.size(), gameDraws_));
+    mapToDrawable();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (const Draw& draw : draws_) emit(draw, mapping_);
+    inFrame_ = true;
+    if (overlayHook_) overlayHook_(*this);
+    inFrame_ = false;
+    ++presented_;
+    SDL_RenderPresent(renderer_);
+}
+
 void SdlRenderer::endFrame() {
     if (!inFrame_) return;
+    gameDraws_ = draws_.size();
     if (overlayHook_) overlayHook_(*this);
     inFrame_ = false;
     haveFrame_ = true;
@@ -209,8 +230,12 @@ void SdlRenderer::emit(const Draw& d, const Mapping& m) {
             break;
         }
         case Draw::Kind::Geometry: {
-            SDL_SetTextureBlendMode(d.texture, d.blend);
-            SDL_SetTextureAlphaMod(d.texture, d.color.a);
+            if (d.texture) {
+                SDL_SetTextureBlendMode(d.texture, d.blend);
+                SDL_SetTextureAlphaMod(d.texture, d.color.a);
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer_, d.blend);  // untextured: the vertices' colour
+            }
             SDL_Vertex vertices[4];
             for (int i = 0; i < 4; ++i) {
                 vertices[i] = d.vertices[i];
@@ -496,6 +521,20 @@ void SdlRenderer::outlineRect(const SDL_FRect& rect, SDL_Color color) {
     draw.color = color;
     draw.blend = color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
     submit(draw);
+}
+
+void SdlRenderer::fillTriangles(const std::vector<SDL_FPoint>& corners, SDL_Color color) {
+    if (!inFrame_) return;
+    Draw draw;
+    draw.kind = Draw::Kind::Geometry;
+    draw.color = color;
+    draw.blend = color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    // One triangle a draw: the fourth corner repeats the third, so the quad's second half is
+    // empty.
+    for (std::size_t i = 0; i + 2 < corners.size(); i += 3) {
+        for (int k = 0; k < 4; ++k) draw.vertices[k] = SDL_Vertex{corners[i + static_cast<std::size_t>(std::min(k, 2))], color, SDL_FPoint{0, 0}};
+        submit(draw);
+    }
 }
 
 // ---- Screenshots ------------------------------------------------------------------------------

@@ -60,6 +60,9 @@ public:
     // Called at the end of every frame, before it is kept or presented, to draw over it
     // (the overlays). Draws in frame pixels, origin top left.
     void setOverlayHook(std::function<void(SdlRenderer&)> hook) { overlayHook_ = std::move(hook); }
+    // Window only: shows the last frame the game drew once more, with the overlays drawn
+    // afresh over it (for a window whose game has stopped drawing, as in the background).
+    void presentAgain();
 
     // ---- For the overlays and the window (frame pixels, origin top left) -----------------------
     SDL_Renderer* sdlRenderer() const { return renderer_; }
@@ -69,6 +72,9 @@ public:
     const char* driverName() const;
     void fillRect(const SDL_FRect& rect, SDL_Color color);
     void outlineRect(const SDL_FRect& rect, SDL_Color color);
+    // Filled triangles, three corners each (a count that is not a multiple of three drops the
+    // rest), blended by `color`'s alpha.
+    void fillTriangles(const std::vector<SDL_FPoint>& corners, SDL_Color color);
     // Draws one line of text with its top-left corner at (x, y); returns its size.
     SDL_FPoint drawTextAt(const std::string& fontPath, float pixelSize, const std::string& text, SDL_Color color, float x, float y);
     SDL_FPoint measure(const std::string& fontPath, float pixelSize, const std::string& text);
@@ -133,6 +139,7 @@ private:
         SDL_FRect rect(const SDL_FRect& r) const { return identity ? r : SDL_FRect{x + r.x * scale, y + r.y * scale, r.w * scale, r.h * scale}; }
         SDL_FPoint point(SDL_FPoint p) const { return identity ? p : SDL_FPoint{x + p.x * scale, y + p.y * scale}; }
     };
+    void mapToDrawable();       // mapping_ and the clip for the window's drawable now
     void submit(const Draw& draw);  // draws now, and keeps it for a screenshot (window)
     void emit(const Draw& draw, const Mapping& mapping);
     bool saveWindowScreenshot(const std::string& path, std::string& error);
@@ -142,6 +149,7 @@ private:
     SDL_Surface* surface_ = nullptr;   // offscreen frame
     Mapping mapping_;                  // of the frame being drawn
     std::vector<Draw> draws_;          // the last frame's (window)
+    std::size_t gameDraws_ = 0;        // how many of them the game drew (the overlays' follow)
     std::vector<SDL_Texture*> retired_;  // released while the last frame may still be drawn again
     bool offscreen_ = false;
     bool vsync_ = false;

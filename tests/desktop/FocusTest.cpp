@@ -11,7 +11,7 @@ namespace {
 
 TEST(Focus, TabReachesTheSoundButtonAndEnterPressesIt) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     auto focusOn = [&game](const char* picture) {
         const std::optional<SDL_FRect> box = game.input()->focusBox();

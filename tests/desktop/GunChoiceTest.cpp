@@ -13,14 +13,14 @@ void chooseAndReturn(GameWindow& game, const std::string& what, std::function<vo
     how(game);
     game.waitScreen("Screen1", 600)
         .then(what + " chose gun " + std::to_string(gun), [gun] { return GunNo == gun; }, 1)
-        .key("Escape")  // the hunt's back button: to the gun screen
+        .key("BackSpace")  // the hunt's back button: to the gun screen
         .waitScreen("ChooseGun")
         .waitFrames(10);
 }
 
 TEST(GunChoice, Keys3And4AndTheWheelChooseGuns3And4) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     game.waitScreen("MainMenu").waitFrames(20).key("Return").waitScreen("ChooseGun").waitFrames(10);
     chooseAndReturn(game, "key 3", [](GameWindow& g) { g.key("3"); }, 3);
@@ -63,6 +63,36 @@ TEST(GunChoice, Keys3And4AndTheWheelChooseGuns3And4) {
         .then("back at the top", [] { return sdl::findControl({"Shop_1_1-ipad.png"}) && !sdl::findControl({"Shop_1_3-ipad.png"}); }, 1);
     EXPECT_EQ(game.play(false, 640, 480), 0);
     EXPECT_EQ(game.failure(), "");
+}
+
+// Two quick wheel notches are two steps: the second one, turned while the column still moves
+// (the game takes no touch then), waits and goes when the column rests; the focus ring follows
+// the gun being scrolled to while the column moves, and goes when it rests.
+TEST(GunChoice, TwoQuickWheelNotchesScrollTwice) {
+    XServer x(1280, 1024, false);
+    DESKTOP_REQUIRE(x);
+    GameWindow game(x);
+    auto ringOn = [&game](const char* picture) {
+        const std::optional<SDL_FRect> box = game.input()->focusBox();
+        const std::optional<engine::Vec2> at = sdl::findControl({picture});
+        return box && at && at->x >= box->x && at->x <= box->x + box->w && at->y >= box->y && at->y <= box->y + box->h;
+    };
+    bool ringOnGun3 = false;
+    game.waitScreen("MainMenu").waitFrames(20).key("Return").waitScreen("ChooseGun").waitFrames(10)
+        .act("two quick notches down", [&] { return x.xdotool({"click", "--repeat", "2", "--delay", "30", "5"}); })
+        .then("the ring is on gun 3 while the column brings it in", [&] { return ringOnGun3 = ringOn("Shop_1_3-ipad.png"); }, 60)
+        .then("then on gun 4, for the second step", [&] { return ringOn("Shop_1_4-ipad.png"); }, 300)
+        .act("screenshot of the moving column", [&] {
+            sdl_test::Picture shot;
+            return x.capture(shot, "guns-queued-second-step.png");
+        })
+        .then("two steps: gun 4 in view, gun 1 gone", [] {
+            return sdl::findControl({"Shop_1_4-ipad.png"}).has_value() && !sdl::findControl({"Shop_1_1-ipad.png"}).has_value();
+        }, 400)
+        .then("at rest, no ring", [&] { return !game.input()->focusBox().has_value(); }, 300);
+    EXPECT_EQ(game.play(false, 640, 480), 0);
+    EXPECT_EQ(game.failure(), "");
+    EXPECT_TRUE(ringOnGun3);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class MouseAim : public ::testing::TestWithParam<bool> {};
 TEST_P(MouseAim, NeverBlocksAButtonAndAimsOnlyInARunningHunt) {
     const bool withWindowManager = GetParam();
     XServer x(1280, 1024, withWindowManager);
-    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     int bulletsBefore = 0;
     game.waitScreen("MainMenu")

@@ -42,7 +42,7 @@ std::map<std::string, long long> storeValues(const std::string& path) {
 
 TEST(Readme, ExamplesRunAsWrittenAndLeaveThePlayersProgressAlone) {
     XServer x(1280, 1024, false);  // the window example needs a display
-    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
+    DESKTOP_REQUIRE(x);
     test_support::ScopedEnv env{{"XDG_DATA_HOME", std::nullopt}};  // the player's default place
     const std::string home = x.home();
     const std::string data = home + "/.local/share/pelagor";

@@ -18,7 +18,7 @@ const engine::Sprite* findSea(const engine::Node* node) {
 
 TEST(SeaEdge, AimingToTheCornerShowsSeaInsideTheScope) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     sdl_test::Picture frame;
     std::string error;

@@ -15,7 +15,7 @@ SDL_FPoint centre(SDL_FRect r) { return SDL_FPoint{r.x + r.w / 2, r.y + r.h / 2}
 
 TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveARestart) {
     XServer x(1280, 1024, false);
-    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
+    DESKTOP_REQUIRE(x);
     {
         GameWindow game(x);
         host::SettingsPanel* panel = nullptr;
@@ -42,6 +42,7 @@ TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveAResta
             .key("Down")
             .key("Return")
             .then("up-down inverted", [&] { return game.input()->invertY() && !game.input()->invertX(); }, 60)
+            .key("Down")
             .key("Down")
             .key("Down")
             .key("Down")
@@ -103,6 +104,26 @@ TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveAResta
     EXPECT_FLOAT_EQ(effectsVolume, 0.9f);
 }
 
+// "Aim with" goes round stick, pad tilt and both, by keys, and is kept.
+TEST(Settings, AimWithGoesRoundStickPadTiltAndBothAndIsKept) {
+    XServer x(1280, 1024, false);
+    DESKTOP_REQUIRE(x);
+    GameWindow game(x);
+    auto aims = [&game](bool stick, bool tilt) { return game.input()->stickAims() == stick && game.input()->padTiltAims() == tilt; };
+    game.waitScreen("MainMenu").then("both by default", [&] { return aims(true, true); }, 1).key("F2");
+    for (int i = 0; i < Row::AimWith; ++i) game.key("Down");
+    game.then("on the row", [&] { return game.overlays()->settings().selected() == Row::AimWith; }, 60)
+        .key("Return")
+        .then("the stick alone", [&] { return aims(true, false) && game.settings().aimWith == host::AimWith::Stick; }, 60)
+        .key("Right")
+        .then("pad tilt alone", [&] { return aims(false, true) && game.overlays()->settings().valueText(Row::AimWith) == "pad tilt"; }, 60)
+        .key("Escape")
+        .then("closed", [&] { return !game.overlays()->settings().isOpen(); }, 60);
+    EXPECT_EQ(game.play(), 0);
+    EXPECT_EQ(game.failure(), "");
+    EXPECT_NE(sdl_test::readFile(x.dataDir() + "/desktop.conf").find("\naim_with=tilt\n"), std::string::npos);
+}
+
 // The panel by pad (events as SDL hands them over) and its edges, without a window.
 TEST(SettingsPanel, APadReachesEveryRowAndValuesStopAtTheirLimits) {
     host::SettingsPanel panel;
@@ -121,7 +142,7 @@ TEST(SettingsPanel, APadReachesEveryRowAndValuesStopAtTheirLimits) {
     pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     pad(SDL_CONTROLLER_BUTTON_A);
     EXPECT_TRUE(panel.values().invertX);
-    for (int i = 0; i < 5; ++i) pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    for (int i = 0; i < 6; ++i) pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     for (int i = 0; i < 15; ++i) pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     EXPECT_EQ(panel.values().effectsVolume, 0) << "down to 0";
     for (int i = 0; i < 5; ++i) pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
@@ -141,6 +162,7 @@ TEST(DesktopSettingsFile, KeepsEveryValueAndSkipsWhatItDoesNotKnow) {
     s.sensitivityY = 0.5f;
     s.invertY = true;
     s.mouseAim = true;
+    s.aimWith = host::AimWith::PadTilt;
     s.fullscreen = true;
     s.musicVolume = 30;
     s.effectsVolume = 70;
@@ -158,12 +180,13 @@ TEST(DesktopSettingsFile, KeepsEveryValueAndSkipsWhatItDoesNotKnow) {
     EXPECT_TRUE(back == s) << host::formatDesktopSettings(back);
 
     // An older file (one sensitivity), a bad value and an unknown key.
-    sdl_test::writeFile(dir.file("old.conf"), "# old\nsensitivity=2\nmusic_volume=250\nfuture_key=1\n");
+    sdl_test::writeFile(dir.file("old.conf"), "# old\nsensitivity=2\nmusic_volume=250\naim_with=sideways\nfuture_key=1\n");
     host::DesktopSettings old;
     ASSERT_TRUE(host::loadDesktopSettings(dir.file("old.conf"), old));
     EXPECT_FLOAT_EQ(old.sensitivityX, 2.0f);
     EXPECT_FLOAT_EQ(old.sensitivityY, 2.0f);
     EXPECT_EQ(old.musicVolume, 100) << "a bad value keeps the default";
+    EXPECT_EQ(old.aimWith, host::AimWith::Both) << "so does an unknown aim";
     EXPECT_FALSE(host::loadDesktopSettings(dir.file("none.conf"), old));
 }
 

@@ -55,7 +55,7 @@ GameWindow& resizeTo(GameWindow& game, XServer& x, int w, int h) {
 
 TEST(WindowGeometry, AResizedWindowShowsTheWholePictureLetterboxedAndStaysPlayable) {
     XServer x(1920, 1200, true);
-    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     Shown small, large;
     game.waitScreen("MainMenu").waitFrames(10)
@@ -89,7 +89,7 @@ class FullScreen : public ::testing::TestWithParam<bool> {};
 TEST_P(FullScreen, CoversTheScreenWithTheWholePictureAndGivesTheWindowBack) {
     const bool withWindowManager = GetParam();
     XServer x(1280, 800, withWindowManager);
-    if (!x.ready()) PELAGOR_SKIP_WITHOUT_TOOL(x.problem());
+    DESKTOP_REQUIRE(x);
     GameWindow game(x);
     Shown full;
     int windowedW = 0, windowedH = 0;

@@ -172,6 +172,11 @@ bool XServer::windowManagerRuns() const {
     return out.find("window id") != std::string::npos;
 }
 
+bool mustNotSkip() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
 unsigned long x11Window(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

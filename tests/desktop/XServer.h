@@ -49,6 +49,19 @@ private:
     std::string problem_;
 };
 
+// True when CI=true: a test that cannot get what it needs (Xvfb, openbox, xdotool) fails there
+// instead of skipping.
+bool mustNotSkip();
+
+// Skips the test when `server` could not start (fails under CI=true), naming why.
+#define DESKTOP_REQUIRE(server)                                                             \
+    do {                                                                                    \
+        if (!(server).ready()) {                                                            \
+            if (::desktop_test::mustNotSkip()) FAIL() << "CI=true: " << (server).problem(); \
+            GTEST_SKIP() << (server).problem();                                             \
+        }                                                                                   \
+    } while (0)
+
 // The X window behind an SDL window (0 off X11).
 unsigned long x11Window(SDL_Window* window);
 

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::HostOptions options;
     std::string error;
     if (host::parseOptions(args, options, error)) {
-        if (options.windowWidth < 1 || options.windowWidth > 16384 || options.windowHeight < 1 || options.windowHeight > 16384)
+        if (options.windowWidth < 1 || options.windowWidth > host::kMaxWindowSide || options.windowHeight < 1 || options.windowHeight > host::kMaxWindowSide)
             std::abort();
     } else {
         fuzz::expectShortPrintable(error);

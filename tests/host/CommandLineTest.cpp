@@ -42,7 +42,7 @@ TEST(CommandLine, BadOptionsExitTwoNamingTheOption) {
     };
     const Case cases[] = {
         {{"--headless", "--window", "0x0"},
-         "pelagor: --window: expected a window size WIDTHxHEIGHT in pixels, each 1 to 16384 (e.g. 1280x720), got '0x0'"},
+         "pelagor: --window: expected a window size WIDTHxHEIGHT in pixels, each 1 to 8192 (e.g. 1280x720), got '0x0'"},
         {{"--seed", "minus-one"}, "pelagor: --seed: expected an unsigned 64-bit decimal integer (e.g. 42), got 'minus-one'"},
         {{"--fly"}, "pelagor: unknown option '--fly'; expected one of the options of --help"},
     };

@@ -116,7 +116,7 @@ TEST(Options, HelpFlag) {
 }
 
 TEST(Options, BadLinesNameTheOptionAndWhatWasExpected) {
-    const std::string window = "--window: expected a window size WIDTHxHEIGHT in pixels, each 1 to 16384 (e.g. 1280x720), got ";
+    const std::string window = "--window: expected a window size WIDTHxHEIGHT in pixels, each 1 to 8192 (e.g. 1280x720), got ";
     const std::string seed = "--seed: expected an unsigned 64-bit decimal integer (e.g. 42), got ";
     struct Case {
         std::vector<std::string> args;
@@ -131,7 +131,7 @@ TEST(Options, BadLinesNameTheOptionAndWhatWasExpected) {
         {{"--window", "-5x5"}, window + "'-5x5'"},
         {{"--window", "+5x5"}, window + "'+5x5'"},
         {{"--window", "1280x720x3"}, window + "'1280x720x3'"},
-        {{"--window", "16385x100"}, window + "'16385x100'"},
+        {{"--window", "8193x100"}, window + "'8193x100'"},
         {{"--window", "99999999999x1"}, window + "'99999999999x1'"},
         {{"--window", " 12x12"}, window + "' 12x12'"},
         {{"--window"}, window + "nothing"},

@@ -2,6 +2,8 @@
 // before it opens or writes anything.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -70,6 +72,50 @@ TEST_F(OutputCheck, AnOutputThatIsAnInputOrAnotherOutputUnderAnyNameIsRefused) {
          "screenshot on line 9 '" + path("sub/../t.json") + "' is the same file as --trace '" + path("t.json") + "'"},
     };
     for (const Case& c : cases) EXPECT_EQ(clash(c.outputs), c.message + "; nothing was opened or written");
+}
+
+// Whatever the inputs: aliases of /proc, /dev and /sys, and files that are no files.
+TEST_F(OutputCheck, AliasesAndSpecialFilesAreRefused) {
+    fs::create_symlink("/proc/self/fd/1", path("fd1"));
+    fs::create_directory_symlink("/proc/self", path("me"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_hard_link(path("assets/Fish.png"), path("fish-elsewhere.png"));
+    struct Case {
+        std::string output;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/stdout", "is under /dev"},
+        {"/proc/self/root" + path("t.json"), "is under /proc"},
+        {"/sys/kernel/x", "is under /sys"},
+        {path("fd1"), "is under /proc"},
+        {path("me/cwd/t.json"), "is under /proc"},
+        {path("fifo"), "is a FIFO, not a file"},
+        {path("sub"), "is a folder, not a file"},
+        {path("fish-elsewhere.png"), "is a file of the asset folder '" + path("assets") + "'"},
+    };
+    const std::string kernel = " (a process's, device's or the kernel's file, not one of its own)";
+    for (const Case& c : cases) {
+        const std::string message = c.message.rfind("is under", 0) == 0 ? c.message + kernel : c.message;
+        EXPECT_EQ(clash({{"--trace", c.output}}), "--trace '" + c.output + "' " + message + "; nothing was opened or written");
+    }
+}
+
+// Once open, an output is looked at again by its inode: the files the process holds open.
+TEST_F(OutputCheck, AnOpenOutputThatIsAFileTheProcessHoldsIsRefused) {
+    const int held = ::open(path("p.db").c_str(), O_RDONLY | O_CLOEXEC);
+    const int again = ::open(path("p.db").c_str(), O_WRONLY | O_CLOEXEC);
+    const int fresh = ::open(path("fresh.png").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_GE(again, 0);
+    ASSERT_GE(fresh, 0);
+    EXPECT_EQ(host::checkOpenedOutput(again, {"screenshot on line 2", path("x")}, {}),
+              "screenshot on line 2 '" + path("x") + "' is the same file as one the game has open ('" + path("p.db") +
+                  "'); nothing was opened or written");
+    EXPECT_EQ(host::checkOpenedOutput(fresh, {"--trace", path("fresh.png")}, {{"the asset folder", path("assets"), true}}), "");
+    ::close(held);
+    ::close(again);
+    ::close(fresh);
 }
 
 TEST_F(OutputCheck, OutputsOfTheirOwnAreFine) {

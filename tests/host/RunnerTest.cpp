@@ -472,19 +472,6 @@ TEST_F(RunnerTest, ATraceThatCannotBeWrittenIsABadValue) {
     EXPECT_FALSE(fs::exists(options.storePath));
 }
 
-// A trace that stops being written (a full disk) is a run whose record is lost: it must not
-// end as a success.
-TEST_F(RunnerTest, ATraceThatFailsMidRunEndsWithStatusOne) {
-    host::HostOptions options;
-    options.scriptPath = writeScript("frames 2\nstate\n");
-    options.tracePath = "/dev/full";  // opens, then every write fails with ENOSPC
-    options.storePath = dir_ + "/store.db";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(runDemo(options), 1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "pelagor: trace: cannot write to '/dev/full': No space left on device\n");
-}
-
 TEST_F(RunnerTest, AStoreThatCannotBeOpenedIsReplacedByMemory) {
     host::HostOptions options;
     options.storePath = dir_ + "/not-a-store.db";

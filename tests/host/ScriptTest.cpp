@@ -1,9 +1,13 @@
 // The script parser: what each command becomes, and the FILE:LINE message of a bad line.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "host/Quote.h"
 #include "host/Script.h"
+#include "tests/support/Scenario.h"
 
 namespace {
 
@@ -81,7 +85,7 @@ TEST(Script, BadLinesSayFileLineExpectedAndGot) {
     const std::string command =
         "a command (wait, frames, step, tap, down, move, up, tilt, background, foreground, dismiss, state, screenshot, "
         "set, quit)";
-    const std::string seconds = "game seconds after 'wait' (a non-negative decimal, e.g. 1.5)";
+    const std::string seconds = "game seconds after 'wait' (a non-negative decimal, e.g. 1.5, at most 604800)";
     struct Case {
         const char* text;
         std::string message;
@@ -97,8 +101,8 @@ TEST(Script, BadLinesSayFileLineExpectedAndGot) {
         {"wait 1e400\n", "s.txt:1: expected " + seconds + ", got '1e400'"},
         {"wait 1s\n", "s.txt:1: expected " + seconds + ", got '1s'"},
         {"wait 1 2\n", "s.txt:1: expected the end of the line after 'wait', got '2'"},
-        {"frames 1.5\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer), got '1.5'"},
-        {"frames -3\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer), got '-3'"},
+        {"frames 1.5\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer, at most 36288000), got '1.5'"},
+        {"frames -3\n", "s.txt:1: expected a number of frames after 'frames' (a non-negative integer, at most 36288000), got '-3'"},
         {"tap\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got the end of the line"},
         {"tap 1\n", "s.txt:1: expected the y of the tap in window pixels (a decimal), got the end of the line"},
         {"tap one 2\n", "s.txt:1: expected the x of the tap in window pixels (a decimal), got 'one'"},
@@ -150,7 +154,7 @@ TEST(Script, BadWordsAreQuotedShortAndEscaped) {
              "'... (1048576 bytes)"},
         {std::string("wa\0it 1\n", 8), "s.txt:1: expected " + command + ", got 'wa\\x00it'"},
         {"\x1b]0;owned\x07\x1b[2J 1\n", "s.txt:1: expected " + command + ", got '\\x1b]0;owned\\x07\\x1b[2J'"},
-        {"wait \xff\xfe\n", "s.txt:1: expected game seconds after 'wait' (a non-negative decimal, e.g. 1.5), got '\\xff\\xfe'"},
+        {"wait \xff\xfe\n", "s.txt:1: expected game seconds after 'wait' (a non-negative decimal, e.g. 1.5, at most 604800), got '\\xff\\xfe'"},
         {"tap 1 2 it's\n", "s.txt:1: expected the end of the line after 'tap', got 'it\\'s'"},
         {"screenshot " + std::string(5000, 'p') + "\n",
          "s.txt:1: expected a file name of at most 4096 bytes, without NUL bytes, after 'screenshot', got '" +
@@ -228,13 +232,108 @@ TEST(Script, StepAndSet) {
     }
 }
 
-TEST(Script, UnreadableFileNamesTheOption) {
+// What a script or a replay may hold: each limit refused on the line that passes it.
+TEST(Script, LimitsAreRefusedOnTheLineThatPassesThem) {
+    const std::string seconds = "game seconds after 'wait' (a non-negative decimal, e.g. 1.5, at most 604800)";
+    std::string manyShots;
+    for (int i = 0; i < 1001; ++i) manyShots += "screenshot s" + std::to_string(i) + ".png\n";
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wait 604800.5\n", "s.txt:1: expected " + seconds + ", got '604800.5'"},
+        {"frames 18446744073709551615\n",
+         "s.txt:1: expected a number of frames after 'frames' (a non-negative integer, at most 36288000), got "
+         "'18446744073709551615'"},
+        {"frames 36288000\nstep 0.1\n", "s.txt:2: expected at most 604800 game seconds in all, got 604800.100"},
+        {"wait 600000\nwait 4000\nwait 801\n", "s.txt:3: expected at most 604800 game seconds in all, got 604801.000"},
+        {manyShots, "s.txt:1001: expected at most 1000 screenshot lines, got one more"},
+    };
+    for (const Case& c : cases) {
+        host::Script script;
+        std::string error;
+        EXPECT_FALSE(host::parseScript(c.text, "s.txt", script, error)) << c.text.substr(0, 40);
+        EXPECT_EQ(error, c.message);
+    }
     host::Script script;
     std::string error;
-    EXPECT_FALSE(host::loadScript("/nonexistent/folder/s.script", script, error));
+    EXPECT_TRUE(host::parseScript("frames 36288000\nwait 0\nstate\n", "s.txt", script, error)) << error;
+}
+
+// In a replay, a screenshot names a plain file of the shots folder and nothing else.
+TEST(Script, AReplaysScreenshotsArePlainNames) {
+    const std::string expected =
+        "s.replay:1: expected a plain file name after 'screenshot' in a replay (at most 255 bytes, no '/', not starting "
+        "with '.'; it is written into the --shots folder), got ";
+    struct Case {
+        std::string name;
+        std::string got;
+    };
+    const Case cases[] = {
+        {"xdg/pelagor/progress.db", "'xdg/pelagor/progress.db'"},
+        {"/proc/self/fd/5", "'/proc/self/fd/5'"},
+        {"../progress.db", "'../progress.db'"},
+        {".local", "'.local'"},
+        {std::string(256, 'n'), "'" + std::string(60, 'n') + "'... (256 bytes)"},
+    };
+    for (const Case& c : cases) {
+        host::Script script;
+        std::string error;
+        EXPECT_FALSE(host::parseScript("screenshot " + c.name + "\n", "s.replay", script, error, true)) << c.name;
+        EXPECT_EQ(error, expected + c.got);
+        EXPECT_TRUE(host::parseScript("screenshot " + c.name + "\n", "s.script", script, error, false))
+            << "a script of one's own may name any file: " << error;
+    }
+    host::Script script;
+    std::string error;
+    ASSERT_TRUE(host::parseScript("screenshot menu shot 1.png\n", "s.replay", script, error, true)) << error;
+    EXPECT_EQ(script.commands.at(0).file, "menu shot 1.png");
+}
+
+// A file is read a line at a time: the check of the whole file, then the same commands again
+// for the run; a line too long for any script is refused before it is kept.
+TEST(Script, TheReaderChecksTheWholeFileThenStreamsIt) {
+    char dir[] = "/tmp/pelagor-script-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/s.script";
+    std::string text = "set CCC_Level 3\nset CCC_Level 4\nwait 1\nscreenshot a.png\n";
+    for (int i = 0; i < 20000; ++i) text += "step 0.016666668\n";  // past the read buffer
+    text += "frames 0\nscreenshot b.png\nquit";
+    scenario::writeFile(path, text);
+    host::ScriptReader reader;
+    host::ScriptPlan plan;
+    std::string error;
+    ASSERT_TRUE(reader.open(path, "--script", false, error)) << error;
+    ASSERT_TRUE(reader.check(plan, error)) << error;
+    EXPECT_EQ(plan.commands, 20007u);
+    ASSERT_EQ(plan.sets.size(), 1u);
+    EXPECT_EQ(plan.sets[0].second, 4) << "a key set twice starts from its last value";
+    ASSERT_EQ(plan.screenshots.size(), 2u);
+    EXPECT_EQ(plan.screenshots[1], (std::pair<int, std::string>(20006, "b.png")));
+    EXPECT_EQ(plan.shotAfterFrameCommand, (std::vector<std::uint64_t>{1, 20001})) << "frames 0 runs no frame";
+    std::uint64_t read = 0;
+    host::ScriptCommand cmd;
+    while (reader.next(cmd, error)) ++read;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(read, 20007u);
+    EXPECT_EQ(cmd.kind, Kind::Quit);
+
+    scenario::writeFile(path, "wait 1\n" + std::string(9000, '#') + "\n");
+    host::ScriptReader longLine;
+    ASSERT_TRUE(longLine.open(path, "--script", false, error)) << error;
+    EXPECT_FALSE(longLine.check(plan, error));
+    EXPECT_EQ(error, std::string(dir) + "/s.script:2: expected a line of at most 8192 bytes, got more");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Script, UnreadableFileNamesTheOption) {
+    host::ScriptReader missing, folder;
+    std::string error;
+    EXPECT_FALSE(missing.open("/nonexistent/folder/s.script", "--script", false, error));
     EXPECT_EQ(error, "--script: cannot read '/nonexistent/folder/s.script': No such file or directory");
-    EXPECT_FALSE(host::loadScript("/tmp", script, error)) << "a folder is no script";
-    EXPECT_EQ(error, "--script: cannot read '/tmp': Is a directory");
+    EXPECT_FALSE(folder.open("/tmp", "--replay", true, error)) << "a folder is no script";
+    EXPECT_EQ(error, "--replay: cannot read '/tmp': Is a directory");
 }
 
 }  // namespace

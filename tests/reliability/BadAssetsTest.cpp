@@ -1,6 +1,6 @@
 // Bad assets: a picture, the font or a sound that is missing, cut short, empty, not what its
-// name says or damaged. Each is reported once, naming the file, and the file is left as it
-// was. A game that lacks a file it ships with (missing or empty) does not start (exit 1);
+// name says or damaged. Each is reported once, naming the file (a picture also on stderr), and
+// the file is left as it was. A game that lacks a file it ships with (missing or empty) does not start (exit 1);
 // otherwise it plays on, a bad picture standing in as a placeholder of its own size, so a
 // button made of it still works.
 
@@ -81,7 +81,14 @@ TEST(BadAssets, APictureOrTheFontIsReportedOnceAndTheGamePlaysOn) {
             EXPECT_EQ(run.first("scene"), nullptr);
             continue;
         }
-        EXPECT_EQ(run.stderrText, "");
+        // A picture that cannot be shown is a warning: the player sees it on stderr too.
+        const bool picture = std::string(bad.report).rfind("texture:", 0) == 0;
+        if (picture) {
+            EXPECT_NE(run.stderrText.find(bad.report), std::string::npos) << run.stderrText;
+            EXPECT_EQ(run.stderrText.find('\n'), run.stderrText.size() - 1) << "once: " << run.stderrText;
+        } else {
+            EXPECT_EQ(run.stderrText, "");
+        }
         std::vector<std::string> reports;
         for (const std::string& line : run.logLines())
             if (line.find(bad.file) != std::string::npos && line.find("cannot") != std::string::npos) reports.push_back(line);

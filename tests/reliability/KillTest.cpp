@@ -116,7 +116,7 @@ TEST_P(KillTest, EveryFinishedWriteSurvivesAKillAndTheNextLaunchStartsCleanly) {
         // leads to the next (the infinite hunt never ends); then on for ever.
         std::string play = "wait 0.3\ntap 578 135\nwait 0.7\ntap 512 395\n";
         for (int hunt = 0; hunt < 300; ++hunt) play += "wait 40\ntap 885 100\nwait 1\ntap 512 395\n";
-        std::ofstream(script) << play << "wait 1e9\n";
+        std::ofstream(script) << play << "wait 500000\n";
         const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 4000)(random));
         const int status = runAndKill(game, {"--headless", "--autoplay", "--store", game.storePath(), "--script", script,
                                        "--trace", trace, "--seed", std::to_string(kill + 1)},

@@ -257,7 +257,7 @@ TEST_F(ReplaySession, AResetOfTheProgress) {
     usePad(0);
     session.focusAway(1);
     WindowSession::sleep(1);
-    session.key("Escape");
+    session.key("BackSpace");  // Esc would pause the hunt first
     ASSERT_TRUE(session.waitForScene("ChooseGun"));
     WindowSession::sleep(1);
     session.pad("button 1 1");  // B: back to the main menu

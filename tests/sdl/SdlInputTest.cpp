@@ -94,7 +94,7 @@ TEST_F(InputTest, KeysPressTheOnScreenControlsByTouchingThem) {
     };
     const Case cases[] = {
         {SDLK_SPACE, kFire, "space fires"},      {SDLK_r, kReload, "R reloads"}, {SDLK_p, kPause, "P pauses"},
-        {SDLK_ESCAPE, kBack, "Esc goes back"},   {SDLK_BACKSPACE, kBack, "Backspace goes back"},
+        {SDLK_ESCAPE, kPause, "Esc in a running hunt pauses"},   {SDLK_BACKSPACE, kBack, "Backspace goes back"},
     };
     for (const Case& c : cases) {
         touches.clear();
@@ -126,6 +126,118 @@ TEST_F(InputTest, KeysPressTheOnScreenControlsByTouchingThem) {
     pushKey(SDLK_SPACE, true);
     frames(2);
     EXPECT_TRUE(touches.empty()) << describe(touches);
+}
+
+// Esc in a paused hunt leaves it: it presses play, and once the hunt runs again (which enables
+// its back button) back. Where no hunt is shown it presses back at once.
+TEST_F(InputTest, EscInAPausedHuntPlaysOnAndThenGoesBack) {
+    engine::Director* director = engine::Director::getInstance();
+    pause->setVisible(false);
+    play->setVisible(true);
+    director->pause();
+    touches.clear();
+    pushKey(SDLK_ESCAPE, true);
+    frames(3);
+    ASSERT_EQ(touches.size(), 2u) << describe(touches);
+    EXPECT_THAT(touches[0].view, IsAt(view(kPause).x, view(kPause).y)) << "play first";
+    touches.clear();
+    frames(3);
+    EXPECT_TRUE(touches.empty()) << "back waits while the hunt is still paused: " << describe(touches);
+    director->resume();  // what the play button does
+    frames(3);
+    ASSERT_EQ(touches.size(), 2u) << describe(touches);
+    EXPECT_THAT(touches[0].view, IsAt(view(kBack).x, view(kBack).y)) << "then back";
+
+    play->setVisible(false);
+    touches.clear();
+    pushKey(SDLK_ESCAPE, true);
+    frames(2);
+    ASSERT_EQ(touches.size(), 2u) << describe(touches);
+    EXPECT_THAT(touches[0].view, IsAt(view(kBack).x, view(kBack).y)) << "no hunt: back";
+}
+
+// A pad's motion sensor, as SDL hands its readings over (m/s², X to the pad's right, Y out of
+// its face, Z towards the player), on the virtual pad the other pad tests plug in.
+TEST_F(InputTest, APadsTiltAimsLikeAPhoneHeldInLandscape) {
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    frames(2);
+    ASSERT_EQ(platform->input()->controllerCount(), 1u);
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(joystick, nullptr);
+    auto sensor = [id](float xG, float zG) {  // a pad held at rest is 1 g along Y
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERSENSORUPDATE;
+        e.csensor.which = id;
+        e.csensor.sensor = SDL_SENSOR_ACCEL;
+        e.csensor.data[0] = xG * SDL_STANDARD_GRAVITY;
+        e.csensor.data[1] = SDL_STANDARD_GRAVITY;
+        e.csensor.data[2] = zG * SDL_STANDARD_GRAVITY;
+        SDL_PushEvent(&e);
+    };
+    auto reading = [&] {
+        readings.clear();
+        frames(2);
+        return readings.empty() ? engine::Vec2(0, 0) : readings.back();
+    };
+    // The angle the pad is held at when its first reading comes aims nowhere.
+    sensor(0.2f, -0.4f);
+    EXPECT_THAT(reading(), IsAt(0, 0));
+    struct Case {
+        float xG, zG;  // from the held angle
+        float sensitivity;
+        bool invertX;
+        float wantX, wantY;
+        const char* what;
+    };
+    const Case cases[] = {
+        {-0.25f, 0, 1, false, 0.25f, 0, "right side down aims right, in g"},
+        {0.1f, 0, 1, false, -0.1f, 0, "left side down aims left"},
+        {0, 0.3f, 1, false, 0, 0.3f, "far edge down aims up"},
+        {0, -0.2f, 2, false, 0, -0.4f, "near edge down aims down, times the sensitivity"},
+        {-0.25f, 0, 1, true, -0.25f, 0, "inverted left-right"},
+        {0.01f, -0.02f, 1, false, 0, 0, "a tremble is inside the dead zone"},
+    };
+    for (const Case& c : cases) {
+        platform->input()->setSensitivity(c.sensitivity);
+        platform->input()->setInvert(c.invertX, false);
+        sensor(0.2f + c.xG, -0.4f + c.zG);
+        const engine::Vec2 got = reading();
+        EXPECT_NEAR(got.x, c.wantX, 1e-4) << c.what;
+        EXPECT_NEAR(got.y, c.wantY, 1e-4) << c.what;
+    }
+    platform->input()->setSensitivity(1);
+    platform->input()->setInvert(false, false);
+
+    // C recentres to the angle held now.
+    sensor(-0.1f, 0.1f);
+    frame();
+    pushKey(SDLK_c, true);
+    EXPECT_THAT(reading(), IsAt(0, 0)) << "recentred";
+    sensor(0.2f, -0.4f);
+    EXPECT_NEAR(reading().x, -0.3f, 1e-4) << "the first angle now leans left";
+
+    // The settings choose what aims: the stick alone ignores the sensor, pad tilt alone the stick.
+    host::DesktopSettings s = platform->settings();
+    s.aimWith = host::AimWith::Stick;
+    platform->applySettings(s);
+    EXPECT_FALSE(platform->input()->padTiltAims());
+    sensor(-0.5f, 0);
+    EXPECT_THAT(reading(), IsAt(0, 0)) << "stick only: tilting does nothing";
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    EXPECT_NEAR(reading().x, SdlInput::kFullTilt, 1e-4) << "the stick aims";
+    s.aimWith = host::AimWith::PadTilt;
+    platform->applySettings(s);
+    EXPECT_THAT(reading(), IsAt(0, 0)) << "pad tilt only: the held stick does nothing";
+    sensor(0, 0);  // the first reading after the switch is the neutral angle
+    sensor(-0.5f, 0);
+    EXPECT_NEAR(reading().x, 0.5f, 1e-4) << "tilt aims";
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    s.aimWith = host::AimWith::Both;
+    platform->applySettings(s);
+    SDL_JoystickDetachVirtual(device);
+    frames(2);
 }
 
 TEST_F(InputTest, ArrowKeysAndWasdTiltWhileTheAccelerometerIsOn) {

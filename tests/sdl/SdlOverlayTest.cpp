@@ -1,6 +1,9 @@
 // The window's overlays: the message box, the leaderboard, the privacy policy and the help,
 // opened the way the game opens them and closed through pushed SDL events.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -207,6 +210,45 @@ TEST_F(OverlayTest, F12SavesTheFrameIntoTheDataFolder) {
     EXPECT_EQ(p.width(), 1024);
     EXPECT_EQ(p.height(), 768);
     EXPECT_TRUE(isSea(p.mean(40, 384, 3))) << p.mean(40, 384, 3);
+}
+
+// A link planted where the next screenshot goes is never followed, and a shot that cannot be
+// written (here: a file-size limit, as a full disk) is not called saved.
+TEST_F(OverlayTest, F12RefusesAPlantedLinkAndSaysWhenAShotIsNotSaved) {
+    frame();
+    const std::filesystem::path folder = platform->screenshotDir();
+    std::filesystem::create_directories(folder);
+    const std::string target = dataHome.file("planted-target.png");
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 5; ++t) {  // whatever second the key lands in
+        std::tm local{};
+        localtime_r(&t, &local);
+        char name[64];
+        std::strftime(name, sizeof name, "pelagor-%Y%m%d-%H%M%S.png", &local);
+        std::filesystem::create_symlink(target, folder / name);
+    }
+    pushKey(SDLK_F12, true);
+    frame();
+    ASSERT_FALSE(platform->overlays()->toasts().empty());
+    EXPECT_EQ(platform->overlays()->toasts().back().rfind("Screenshot not saved: '", 0), 0u)
+        << platform->overlays()->toasts().back();
+    EXPECT_FALSE(std::filesystem::exists(target)) << "the link was followed";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_TRUE(entry.is_symlink()) << "nothing but the planted links: " << entry.path();
+
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
+    struct rlimit before {};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit small = {100, before.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    pushKey(SDLK_F12, true);
+    frame();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(platform->overlays()->toasts().back().rfind("Screenshot not saved: ", 0), 0u)
+        << platform->overlays()->toasts().back();
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no empty or partial picture is left";
 }
 
 // Whatever text an overlay is given, all of it is drawn inside the overlay's panel: on a black

@@ -58,7 +58,8 @@ TEST_F(PelagorWindow, PlaysTheMenusIntoAHuntAndShowsItThroughTheScope) {
     for (const auto& p : seaProbes) sea += isSea(shot.mean(p[0], p[1], 3)) ? 1 : 0;
     EXPECT_GE(sea, 4) << "sea inside the circle";
     // Black outside it, clear of the HUD.
-    for (const auto& p : {std::pair{15, 300}, {1005, 420}, {100, 400}, {450, 750}})
+    // (The bottom band between the bullet box and FIRE holds the first-run hint.)
+    for (const auto& p : {std::pair{15, 300}, {1005, 420}, {100, 400}, {60, 500}})
         EXPECT_TRUE(isBlack(shot.mean(p.first, p.second, 3))) << "(" << p.first << ", " << p.second << "): " << shot.mean(p.first, p.second, 3);
     // The three HUD plates along the top, each with its caption band.
     for (int x : {165, 512, 860}) {
