@@ -176,6 +176,7 @@ void Director::reset() {
     events_.clear();
     events_.setEnabled(true);
     textures_.removeAllTextures();
+    textures_.forgetFailures();
     nextDeltaZero_ = false;
     frames_ = 0;
     // What was autoreleased since the last frame belongs to what was just forgotten.

@@ -56,6 +56,9 @@ public:
     // Also forgets what was decoded ahead: pictures not started are not decoded any more, and
     // the ones being decoded are waited for.
     void removeAllTextures();
+    // Forgets which pictures could not be loaded, so they are tried (and told) again: the
+    // director's reset, which leaves the engine as a fresh process has it.
+    void forgetFailures() { failed_ = std::make_shared<std::set<std::string>>(); }
     std::size_t textureCount() const { return textures_.size(); }
     bool contains(const std::string& name) const { return textures_.count(name) != 0; }
     bool isPrefetching(const std::string& name) const { return pending_.count(name) != 0; }

@@ -7,18 +7,36 @@
 # and only the `pelagor` target is built: the asset pack and the activity jar go through no
 # C or C++ compiler, so one build of them (the presets') is enough.
 #
-#   tools/build-matrix.sh [BUILD_ROOT]     (default build/matrix; one folder per combination)
+#   tools/build-matrix.sh [--quick] [BUILD_ROOT]   (default build/matrix; one folder per combination)
+#
+# --quick builds the four that find nearly everything the eight do, as tools/test.sh runs it:
+# Release with both compilers (the packagers' -O3 and its warnings), GCC Debug (no
+# optimisation, assertions on) and Clang MinSizeRel (-Os); the other four (RelWithDebInfo,
+# which the dev preset covers with GCC, and the remaining Debug and MinSizeRel) come with the
+# full run.
 #
 # A combination passes when it configures and builds and neither step printed a warning
 # (CMake's and the linker's count too). Each one's output is in BUILD_ROOT/<name>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+quick=0
+if [ "${1:-}" = --quick ]; then
+  quick=1
+  shift
+fi
 root=${1:-build/matrix}
 mkdir -p "$root"
-compilers=("gcc g++" "clang clang++")
-types=(Release RelWithDebInfo Debug MinSizeRel)
-combinations=$(( ${#compilers[@]} * ${#types[@]} ))
+# "C-compiler C++-compiler build-type"
+if [ "$quick" = 1 ]; then
+  builds=("gcc g++ Release" "clang clang++ Release" "gcc g++ Debug" "clang clang++ MinSizeRel")
+else
+  builds=()
+  for compiler in "gcc g++" "clang clang++"; do
+    for type in Release RelWithDebInfo Debug MinSizeRel; do builds+=("${compiler} ${type}"); done
+  done
+fi
+combinations=${#builds[@]}
 # The cores shared out among the builds that run at once, a little over one each, since the
 # builds do not all compile at the same moment.
 cores=$(nproc)
@@ -49,12 +67,10 @@ build_one() {
 
 start=$SECONDS
 pids=()
-for compiler in "${compilers[@]}"; do
-  for type in "${types[@]}"; do
-    # shellcheck disable=SC2086 # "gcc g++" is two words on purpose
-    build_one $compiler "$type" &
-    pids+=($!)
-  done
+for build in "${builds[@]}"; do
+  # shellcheck disable=SC2086 # "gcc g++ Release" is three words on purpose
+  build_one $build &
+  pids+=($!)
 done
 failed=0
 for pid in "${pids[@]}"; do

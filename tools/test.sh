@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the optimised GCC build and its tests, the
-# same tests in other environments and orders, a plain Release build and every build type with
-# both compilers (tools/build-matrix.sh), then the suite under AddressSanitizer +
-# UndefinedBehaviorSanitizer (Clang). Safe to run again.
+# recorded window sessions, the same tests in an emptied environment and in random orders, the
+# packagers' builds (tools/build-matrix.sh --quick: Release with both compilers, a Debug and a
+# MinSizeRel; PELAGOR_FULL_MATRIX=1 builds all eight), then the suite under AddressSanitizer +
+# UndefinedBehaviorSanitizer (Clang; PELAGOR_SKIP_SANITIZERS=1 skips it). Safe to run again.
+# Every stage scales to the cores this process may use (`nproc`, so `taskset -c 0,1` gives
+# two); PELAGOR_SHUFFLE_SEED=N repeats a shuffled order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,16 +33,17 @@ run_preset() {
 # run side by side, one binary at a time, so timing-sensitive tests get the cores they get in
 # ctest.
 run_shuffled() {
-  local dir seed=$(( RANDOM % 99999 + 1 )) failed=0 logs
+  local dir seed=${PELAGOR_SHUFFLE_SEED:-$(( RANDOM % 99999 + 1 ))} failed=0 logs shards
+  shards=$(( jobs < 2 ? 2 : jobs ))
   dir=$(cd "$1" && pwd)
   logs=$(mktemp -d)
-  echo "shuffled with --gtest_random_seed=${seed}"
+  echo "shuffled with --gtest_random_seed=${seed}, ${shards} shards"
   for binary in "${dir}"/tests/*/*_tests; do
     [ "$(basename "${binary}")" = replay_tests ] && continue  # the replay sessions run once (below)
     local pids=() names=()
-    for (( shard = 0; shard < jobs; shard++ )); do
+    for (( shard = 0; shard < shards; shard++ )); do
       local log="${logs}/$(basename "${binary}").${shard}"
-      ( cd "${dir}" && GTEST_TOTAL_SHARDS=${jobs} GTEST_SHARD_INDEX=${shard} \
+      ( cd "${dir}" && GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard} \
           "${binary}" --gtest_shuffle --gtest_random_seed="${seed}" --gtest_brief=1 ) >"${log}" 2>&1 &
       pids+=($!)
       names+=("${log}")
@@ -47,7 +51,7 @@ run_shuffled() {
     for i in "${!pids[@]}"; do
       if ! wait "${pids[$i]}"; then
         failed=1
-        echo "FAILED: $(basename "${names[$i]}") of ${jobs} shards (seed ${seed}):"
+        echo "FAILED: $(basename "${names[$i]}") of ${shards} shards (seed ${seed}):"
         cat "${names[$i]}"
       fi
     done
@@ -56,32 +60,32 @@ run_shuffled() {
   return "${failed}"
 }
 
-# The window sessions that are recorded and replayed (label replay: minutes of wall time each,
-# all at once, each on an X server of its own with a child environment made from nothing)
-# run once, right after the first optimised pass: not again in the passes below, nor under the
-# sanitizers.
+# The window sessions that are recorded and replayed (label replay: a minute of real time
+# each, the infinite hunt's about four, each on an X server of its own with a child
+# environment made from nothing) run once, right after the first optimised pass: not again
+# in the passes below, nor under the sanitizers. A session waits for what it needs, so it passes on a busy machine without a retry.
 run_preset dev -LE replay
-# A real-time window session is at the mercy of the machine (X server, window manager, sound
-# device start-up), so one that fails gets one more try; a second failure fails CI.
 step "dev: recorded window sessions, replayed headless"
-ctest --preset dev -j "${test_jobs}" -L replay --repeat until-pass:2
+ctest --preset dev -j "${test_jobs}" -L replay
 
-# The suite must pass whatever the caller's environment holds and in any order.
-step "dev: tests in an emptied environment"
-env -i PATH=/usr/bin:/bin "$(command -v ctest)" --preset dev -j "${test_jobs}" -LE replay
-step "dev: tests with SDL's dummy drivers, a display that does not exist, in random order"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY=:4242 \
-  ctest --preset dev -j "$(( test_jobs * 2 ))" --schedule-random -LE replay
+# The suite must pass whatever the caller's environment holds and in any order: one pass with
+# nothing of the caller's but PATH, and SDL's dummy drivers and a display that does not exist
+# set on top (tests pick their own drivers and display), in random order.
+step "dev: tests in an emptied environment with SDL's dummy drivers and no display, in random order"
+env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY=:4242 \
+  "$(command -v ctest)" --preset dev -j "${test_jobs}" --schedule-random -LE replay
 step "dev: every test binary, its tests shuffled"
 run_shuffled build/dev
 
-# A packager's plain build: Release (-O3), no tests, no benchmarks, warnings as errors.
-step "release: plain Release build of the game"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELAGOR_BUILD_TESTS=OFF \
-  -DPELAGOR_BUILD_BENCH=OFF -DPELAGOR_WERROR=ON >/dev/null
-cmake --build build/release -j "${jobs}"
-step "matrix: every build type with GCC and Clang"
-bash tools/build-matrix.sh
+# The packagers' builds: plain CMake, no tests, warnings as errors (GCC Release is the plain
+# -O3 build a distribution makes).
+if [ "${PELAGOR_FULL_MATRIX:-0}" = 1 ]; then
+  step "matrix: every build type with GCC and Clang"
+  bash tools/build-matrix.sh
+else
+  step "matrix: Release with GCC and Clang, GCC Debug, Clang MinSizeRel"
+  bash tools/build-matrix.sh --quick
+fi
 
 if [ "${PELAGOR_SKIP_SANITIZERS:-0}" != 1 ]; then
   run_preset asan -LE replay

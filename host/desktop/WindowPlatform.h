@@ -103,6 +103,8 @@ public:
     bool isFullscreen() const { return fullscreen_; }
     // Full screen as a borderless window over the display (no window manager to honour it).
     bool coversDisplay() const { return coverFallback_; }
+    // A full-screen request made and not checked yet (checkFullscreen, a second after it).
+    bool fullscreenCheckDue() const { return fullscreenCheckAt_ != 0; }
     // Saves the last frame into the screenshot folder; the file's path, or empty (logged).
     std::string saveScreenshot();
     // Saves the session so far as a replay into the replay folder; the file's path, or empty

@@ -5,8 +5,6 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -72,36 +70,38 @@ bool loadMixer(std::string& error) {
 }
 
 // While SDL probes the sound drivers, libasound prints a dozen lines of its own to stderr on
-// a machine without a sound card. They say nothing our one log line does not, so stderr is
-// parked on /dev/null for the probe (start-up, one thread).
-class QuietStderr {
+// a machine without a sound card. They say nothing our one log line does not, so ALSA's error
+// handler is a silent one for the probe. Only ALSA is quieted: the process's stderr stays
+// where it is, since the Java VM and the picture workers may be writing to it at this moment.
+// libasound is the one SDL loads itself; without it there is nothing to quiet.
+extern "C" {
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+static void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+}
+
+class QuietAlsa {
 public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
-        if (null >= 0) ::close(null);
+    QuietAlsa() {
+        static void* const library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept loaded
+        if (library) setHandler_ = reinterpret_cast<SetHandler>(::dlsym(library, "snd_lib_error_set_handler"));
+        if (setHandler_) setHandler_(silentAlsaError);
     }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, 2);
-            ::close(saved_);
-        }
+    ~QuietAlsa() {
+        if (setHandler_) setHandler_(nullptr);  // ALSA's own again, for anything later
     }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
 
 private:
-    int saved_ = -1;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    SetHandler setHandler_ = nullptr;
 };
 }  // namespace
 
 SdlAudio::SdlAudio() {
     std::string reason;
     {
-        QuietStderr quiet;
+        QuietAlsa quiet;
         if (!loadMixer(reason)) {
             ownsAudioSubsystem_ = false;  // no SDL_mixer: `reason` says why
         } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

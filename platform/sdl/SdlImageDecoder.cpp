@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "platform/sdl/PictureCheck.h"
@@ -39,6 +40,29 @@ public:
 };
 
 }  // namespace
+
+// SDL and SDL_image fill some of their state on first use, without a lock: SDL's CPU features
+// and SIMD alignment (asked for by every surface SDL_image allocates), the blitter's copy of
+// those features, SDL_image's codec libraries. Two picture-decoding workers arriving first at
+// once can leave a half-filled CPU mask for the rest of the process (seen: no SSE2, so SDL has
+// no audio converter and every mono sound effect fails to load). So it is all filled here,
+// once, on the thread that makes the decoder, before any worker exists.
+void settleLibraryState() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        (void)SDL_SIMDGetAlignment();
+        (void)IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        // A colour-modulated blit is the one that reaches the blitter's feature cache.
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (from && to) {
+            SDL_SetSurfaceColorMod(from, 128, 128, 128);
+            SDL_BlitSurface(from, nullptr, to, nullptr);
+        }
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(to);
+    });
+}
 
 bool readImageFile(const std::string& path, std::string& bytes, std::string& error) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
@@ -91,11 +115,7 @@ bool checkImageBytes(std::string_view bytes, engine::Image& out, std::string& er
 }
 
 bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& error) {
-    {
-        // Loads the codec libraries up front; IMG_Load would otherwise do it on first use.
-        static const int codecs = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-        (void)codecs;
-    }
+    settleLibraryState();  // done already when the decoder was made; here for direct callers
     PictureCheck check;
     if (!checkBytes(bytes, check, out, error)) return false;
     // Only the two formats the game ships are decoded: SDL_image would try a dozen others.
@@ -142,6 +162,9 @@ bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& e
     return true;
 }
 
-std::shared_ptr<engine::ImageDecoder> createImageDecoder() { return std::make_shared<SdlImageDecoder>(); }
+std::shared_ptr<engine::ImageDecoder> createImageDecoder() {
+    settleLibraryState();  // the decoder's workers start later; see above
+    return std::make_shared<SdlImageDecoder>();
+}
 
 }  // namespace sdl

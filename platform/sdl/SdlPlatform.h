@@ -23,6 +23,9 @@
 namespace sdl {
 
 std::shared_ptr<engine::ImageDecoder> createImageDecoder();
+// Fills SDL's and SDL_image's lazily computed state (CPU features, blitter, codecs) once;
+// createImageDecoder() calls it, so it runs on the main thread before any decoding worker.
+void settleLibraryState();
 // What the decoder does with a file's bytes, and the reading of the file before it (false
 // with the system's reason).
 bool decodeImageBytes(std::string_view bytes, engine::Image& out, std::string& error);

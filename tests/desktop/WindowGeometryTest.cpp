@@ -106,11 +106,7 @@ TEST_P(FullScreen, CoversTheScreenWithTheWholePictureAndGivesTheWindowBack) {
             SDL_GetRendererOutputSize(game.renderer()->sdlRenderer(), &dw, &dh);
             return game.isFullscreen() && w == 1280 && h == 800 && dw == 1280 && dh == 800;
         }, 300)
-        .waitFrames(10)
-        .act("wait for the check of the request", [] {
-            SDL_Delay(1100);
-            return true;
-        })
+        .then("the request was checked", [&] { return !game.fullscreenCheckDue(); })
         .waitFrames(2)
         .then(withWindowManager ? "the window manager made it full screen" : "a borderless window covers the screen",
               [&] { return game.coversDisplay() == !withWindowManager; }, 1)

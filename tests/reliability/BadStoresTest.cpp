@@ -116,8 +116,8 @@ TEST(BadStores, AStoreLockedByAnotherProgramIsReportedAndLeftAlone) {
 }
 
 TEST(BadStores, AReadOnlyStoreIsReportedAndLeftAlone) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
     scenario::Scenario game;
+    if (::geteuid() == 0) game.asUser(65534);  // root would write to a read-only file
     execute(game.storePath(), kValidStore);
     fs::permissions(game.storePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string before = readFile(game.storePath());

@@ -1,14 +1,16 @@
 // pelagor_monkey: random play through the built `pelagor` (Monkey.h).
 //
-//   pelagor_monkey [--hours H] [--seed S] [--jobs J] [--every-screen]
+//   pelagor_monkey [--hours H] [--seed S] [--jobs J|cores/N] [--every-screen]
 //   pelagor_monkey --case SEED
 //
 // Plays cases from seed S until H hours of game time have been played (default 1), J at a
-// time (default: the number of cores), checks every trace and prints the figures: cases,
+// time (default: the cores this process may run on; cores/N: those shared by N, at least one), checks every trace and prints the figures: cases,
 // game hours per screen, cases refused on purpose, violations. --every-screen also fails a run
 // in which some screen got no play at all. A violation names its case; --case SEED replays
 // that one case alone, prints its script and keeps its folder. Exit status 0 when every rule
 // held.
+
+#include <sched.h>
 
 #include <atomic>
 #include <charconv>
@@ -41,10 +43,28 @@ bool parse(const char* text, T& out) {
 }
 
 int usage() {
-    std::fputs("usage: pelagor_monkey [--hours H] [--seed S] [--jobs J] [--every-screen]\n"
+    std::fputs("usage: pelagor_monkey [--hours H] [--seed S] [--jobs J|cores/N] [--every-screen]\n"
                "       pelagor_monkey --case SEED\n",
                stderr);
     return 2;
+}
+
+// The cores this process may run on (taskset and cgroup limits included), at least one.
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// "J" or "cores/N".
+bool parseJobs(const std::string& text, unsigned& jobs) {
+    unsigned share = 0;
+    if (text.rfind("cores/", 0) == 0 && parse(text.c_str() + 6, share) && share > 0) {
+        jobs = std::max(1u, usableCores() / share);
+        return true;
+    }
+    return parse(text.c_str(), jobs) && jobs > 0;
 }
 
 const char* const kScreens[] = {"MainMenu", "ChooseGun", "Screen1", "Screen22", "RingAlert"};
@@ -54,7 +74,7 @@ const char* const kScreens[] = {"MainMenu", "ChooseGun", "Screen1", "Screen22", 
 int main(int argc, char** argv) {
     double hours = 1;
     std::uint64_t seed = 1;
-    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    unsigned jobs = usableCores();
     bool everyScreen = false;
     std::optional<std::uint64_t> single;
     for (int i = 1; i < argc; ++i) {
@@ -62,7 +82,7 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--hours" && hasValue && parse(argv[++i], hours) && hours > 0) continue;
         if (arg == "--seed" && hasValue && parse(argv[++i], seed)) continue;
-        if (arg == "--jobs" && hasValue && parse(argv[++i], jobs) && jobs > 0) continue;
+        if (arg == "--jobs" && hasValue && parseJobs(argv[++i], jobs)) continue;
         if (arg == "--case" && hasValue && parse(argv[++i], seed)) {
             single = seed;
             continue;

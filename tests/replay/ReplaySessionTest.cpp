@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "tests/replay/WindowSession.h"
+#include "tests/support/ToolCheck.h"
 
 namespace replay_test {
 namespace {
@@ -31,7 +32,7 @@ std::string readAll(const std::string& path) {
 class ReplaySession : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!session.problem().empty()) GTEST_SKIP() << session.problem();
+        if (!session.problem().empty()) PELAGOR_SKIP_WITHOUT_TOOL(session.problem());
     }
 
     // Ends the session and checks its replay; `expect` looks at the session's trace first.
@@ -98,7 +99,7 @@ protected:
 // Level 1 won (the autoplayer aims and fires alongside the player's own input), the next
 // level started from the result screen with Enter.
 TEST_F(ReplaySession, AHuntWon) {
-    ASSERT_TRUE(session.start(125, {"--autoplay"})) << session.problem();
+    ASSERT_TRUE(session.start(60, {"--autoplay"})) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
     session.click(578, 633);
@@ -133,7 +134,7 @@ TEST_F(ReplaySession, AHuntWon) {
 // Level 1 lost on the clock, with shots that miss, a pause, the pad and the mouse aim; F9
 // halfway through the hunt saves a replay that reproduces the session up to that frame.
 TEST_F(ReplaySession, AHuntLostAndAReplaySavedWithF9) {
-    ASSERT_TRUE(session.start(125)) << session.problem();
+    ASSERT_TRUE(session.start(60)) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
     session.key("Return");  // PLAY
@@ -225,7 +226,7 @@ TEST_F(ReplaySession, AResetOfTheProgress) {
                                  "set CCC_Bullet1 9\nset CCC_Score1 6\nset CCC_Score2 14\nset CCC_TotalScore 20\n";
         ASSERT_EQ(setup.runRaw({"--headless", "--store", session.storePath(), "--script", script}).exitStatus, 0);
     }
-    ASSERT_TRUE(session.start(125)) << session.problem();
+    ASSERT_TRUE(session.start(60)) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
     session.click(578, 633);
@@ -271,7 +272,7 @@ TEST_F(ReplaySession, AResetOfTheProgress) {
 // The leaderboard from the main menu and from the result screen (after a lost level, whose
 // total is submitted), each closed again.
 TEST_F(ReplaySession, TheLeaderboard) {
-    ASSERT_TRUE(session.start(125)) << session.problem();
+    ASSERT_TRUE(session.start(60)) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
     session.click(240, 668);

@@ -11,23 +11,46 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
 
+// Lines from a raw descriptor, not a stdio stream: this thread sits in read() until the test
+// writes, and a FILE it held locked there would hang the game's exit (fflush(nullptr) takes
+// every stream's lock).
+bool readLine(int fd, std::string& pending, std::string& line) {
+    for (;;) {
+        if (const std::size_t end = pending.find('\n'); end != std::string::npos) {
+            line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            return true;
+        }
+        char buffer[256];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        pending.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 void serve(const char* fifo) {
-    std::FILE* in = std::fopen(fifo, "r");
-    if (!in) return;
+    const int in = ::open(fifo, O_RDONLY | O_CLOEXEC);
+    if (in < 0) return;
     int device = -1;
     SDL_Joystick* pad = nullptr;
-    char line[128];
-    while (std::fgets(line, sizeof line, in)) {
+    std::string pending, line;
+    while (readLine(in, pending, line)) {
         char verb[16] = {};
         int a = 0, b = 0;
-        if (std::sscanf(line, "%15s %d %d", verb, &a, &b) < 1) continue;
+        if (std::sscanf(line.c_str(), "%15s %d %d", verb, &a, &b) < 1) continue;
         if (std::strcmp(verb, "attach") == 0 && device < 0) {
             while (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_Delay(10);
             device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
@@ -45,7 +68,7 @@ void serve(const char* fifo) {
             device = -1;
         }
     }
-    std::fclose(in);
+    ::close(in);
 }
 
 struct Start {

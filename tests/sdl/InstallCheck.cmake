@@ -1,11 +1,26 @@
 # Installs the build into a fresh prefix and runs the installed game there, headless, from
 # another folder: it must find its assets and its jar without the build tree.
-#   cmake -DBUILD_DIR=<build> -DPREFIX=<fresh prefix> -P InstallCheck.cmake
-file(REMOVE_RECURSE ${PREFIX})
+#   cmake -DBUILD_DIR=<build> -P InstallCheck.cmake
+# The prefix is a new temporary folder of each run (under TMPDIR), removed at the end, so two
+# runs of the suite at once never share it.
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(temp_root "$ENV{TMPDIR}")
+else()
+  set(temp_root /tmp)
+endif()
+execute_process(COMMAND mktemp -d "${temp_root}/pelagor-install-XXXXXX"
+                OUTPUT_VARIABLE PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT IS_DIRECTORY "${PREFIX}")
+  message(FATAL_ERROR "cannot make a temporary folder in ${temp_root}")
+endif()
+function(fail text)
+  file(REMOVE_RECURSE ${PREFIX})
+  message(FATAL_ERROR "${text}")
+endfunction()
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${err}")
+  fail("cmake --install failed: ${err}")
 endif()
 
 set(expected
@@ -23,7 +38,7 @@ set(expected
   "share/pelagor/assets/DapplewickBG_sound 896.mp3")
 foreach(file IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${file}")
-    message(FATAL_ERROR "not installed: ${file}")
+    fail("not installed: ${file}")
   endif()
 endforeach()
 
@@ -45,20 +60,21 @@ execute_process(
   WORKING_DIRECTORY ${work}
   RESULT_VARIABLE status ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the installed game failed (${status}): ${err}")
+  fail("the installed game failed (${status}): ${err}")
 endif()
 file(READ ${work}/menu.trace trace)
 foreach(bad "cannot load" "cannot open" "not found")
   string(FIND "${trace}" "${bad}" at)
   if(NOT at EQUAL -1)
     string(SUBSTRING "${trace}" ${at} 200 context)
-    message(FATAL_ERROR "the installed game logged '${bad}': ${context}")
+    fail("the installed game logged '${bad}': ${context}")
   endif()
 endforeach()
 string(FIND "${trace}" "\"screen\":\"ChooseGun\"" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "the installed game did not reach the gun selection:\n${trace}")
+  fail("the installed game did not reach the gun selection:\n${trace}")
 endif()
 if(NOT EXISTS ${work}/menu.png)
-  message(FATAL_ERROR "the installed game wrote no screenshot")
+  fail("the installed game wrote no screenshot")
 endif()
+file(REMOVE_RECURSE ${PREFIX})

@@ -16,7 +16,7 @@ namespace {
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
+        if (!ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(displayProblem());
         useWindowEnvironment(env, dataHome.path());
     }
     void open(int w, int h) {
@@ -74,8 +74,13 @@ TEST_F(FrameTest, FramesArePacedToTheIntervalAndAStallCountsAsOneFrame) {
     SDL_Delay(400);
     EXPECT_NEAR(window.nextFrameDelta(), interval, 1e-4) << "a stall is one frame";
     window.endFrame();
+    const auto slowStart = std::chrono::steady_clock::now();
     SDL_Delay(40);
-    EXPECT_GT(window.nextFrameDelta(), 0.03f) << "a slow frame that is no stall is measured as it was";
+    const float slow = window.nextFrameDelta();
+    // A machine busy enough to stretch the 40 ms past a stall's length makes it a stall.
+    if (std::chrono::steady_clock::now() - slowStart < std::chrono::milliseconds(200)) {
+        EXPECT_GT(slow, 0.03f) << "a slow frame that is no stall is measured as it was";
+    }
 }
 
 }  // namespace

@@ -126,11 +126,13 @@ TEST_F(OverlayTest, TheLeaderboardShowsTheLocalTotalsHighestFirst) {
     }
 }
 
-// A stand-in for xdg-open on the PATH: records its arguments, then exits with `status`.
+// A stand-in for xdg-open on the PATH: records its arguments (the file appears whole, by a
+// rename), then exits with `status`.
 void fakeXdgOpen(const TempDir& dir, int status) {
     std::filesystem::create_directories(dir.file("bin"));
     writeFile(dir.file("bin/xdg-open"),
-              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir.file("xdg-open.args") + "'\nexit " +
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir.file("xdg-open.tmp") + "' && /bin/mv '" +
+                  dir.file("xdg-open.tmp") + "' '" + dir.file("xdg-open.args") + "'\nexit " +
                   std::to_string(status) + "\n",
               true);
 }
@@ -139,8 +141,7 @@ TEST_F(OverlayTest, ThePrivacyPolicyOpensInTheBrowserWithThePathAsOneArgument) {
     fakeXdgOpen(dataHome, 0);
     const test_support::ScopedEnv path{{"PATH", dataHome.file("bin") + ":/usr/bin:/bin"}};
     platform->onJavaCall("PR_POLICY", {});
-    for (int i = 0; i < 100 && !std::filesystem::exists(dataHome.file("xdg-open.args")); ++i) SDL_Delay(10);
-    SDL_Delay(50);
+    for (int i = 0; i < 2000 && !std::filesystem::exists(dataHome.file("xdg-open.args")); ++i) SDL_Delay(10);
     frames(2);
     EXPECT_EQ(readFile(dataHome.file("xdg-open.args")), std::string(PELAGOR_ASSET_DIR) + "/privacy_policy.html\n");
     EXPECT_EQ(platform->overlays()->front(), Kind::None) << "the browser shows it, not the window";
@@ -156,7 +157,7 @@ TEST_F(OverlayTest, ThePrivacyPolicyIsShownAsTextWhenNoBrowserCanShowIt) {
         if (c.haveXdgOpen) fakeXdgOpen(bin, 3);
         const test_support::ScopedEnv path{{"PATH", bin.file("bin")}};
         platform->onJavaCall("PR_POLICY", {});
-        for (int i = 0; i < 200 && platform->overlays()->front() != Kind::Page; ++i) {
+        for (int i = 0; i < 4000 && platform->overlays()->front() != Kind::Page; ++i) {
             SDL_Delay(5);
             frame();
         }

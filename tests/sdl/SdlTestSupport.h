@@ -5,7 +5,7 @@
 // -displayfd, so it takes a free display number; stopped when the process ends), whatever the
 // caller's DISPLAY says: the tests never draw on the caller's screen, nor fail on a display that
 // is not there. Tests that need a window start with
-//     if (!sdl_test::ensureDisplay()) GTEST_SKIP() << sdl_test::displayProblem();
+//     if (!sdl_test::ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(sdl_test::displayProblem());
 //     sdl_test::useWindowEnvironment(env, dataHome.path());   // env: a ScopedEnv member
 // and a window game started as a child gets the same through `useWindowEnvironment(game)`.
 //
@@ -21,6 +21,7 @@
 
 #include "engine/Log.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ToolCheck.h"
 
 namespace scenario {
 class Scenario;

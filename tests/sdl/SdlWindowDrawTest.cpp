@@ -36,7 +36,7 @@ struct Case {
 class WindowDraw : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
+        if (!ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(displayProblem());
         useWindowEnvironment(env, dir.path());
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, GetParam().driver);

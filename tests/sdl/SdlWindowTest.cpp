@@ -11,7 +11,7 @@ namespace {
 class PelagorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
+        if (!ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(displayProblem());
         useWindowEnvironment(game);
     }
 

@@ -58,7 +58,7 @@ protected:
     static constexpr engine::Vec2 kBack{110, 160};
 
     void SetUp() override {
-        if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
+        if (!ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(displayProblem());
         useWindowEnvironment(env, dataHome.path());
         engine::Director* director = engine::Director::getInstance();
         director->reset();

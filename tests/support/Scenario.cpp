@@ -159,6 +159,11 @@ Scenario& Scenario::env(const std::string& name, const std::string& value) {
     return *this;
 }
 
+Scenario& Scenario::asUser(unsigned uid) {
+    user_ = uid;
+    return *this;
+}
+
 Run Scenario::run(std::string_view script) {
     const int n = ++runs_;
     const std::string scriptPath = dir_ + "/run" + std::to_string(n) + ".script";
@@ -211,6 +216,19 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     posix_spawn_file_actions_adddup2(&actions, err.fd[1], STDERR_FILENO);
 
     std::vector<std::string> argvStrings;
+    std::string program = binary;
+    if (user_) {
+        const std::string id = std::to_string(*user_);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_, ec))
+            (void)::lchown(entry.path().c_str(), *user_, *user_);
+        if (::chown(dir_.c_str(), *user_, *user_) != 0) {
+            run.stderrText = "scenario: cannot hand " + dir_ + " over to user " + id + ": " + std::strerror(errno) + "\n";
+            return run;
+        }
+        program = "/usr/bin/setpriv";
+        argvStrings = {program, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+    }
     argvStrings.push_back(binary);
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -241,11 +259,11 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
-        run.stderrText = "scenario: cannot start " + binary + ": " + std::strerror(spawned) + "\n";
+        run.stderrText = "scenario: cannot start " + program + ": " + std::strerror(spawned) + "\n";
         return run;
     }
     in.closeEnd(0);

@@ -148,6 +148,10 @@ public:
     // Sets (or replaces) a variable of the game's environment for the following runs (e.g.
     // PELAGOR_LOG=1).
     Scenario& env(const std::string& name, const std::string& value);
+    // Runs the game as this user and group (through setpriv, so the caller must be root); the
+    // scenario's folder and what is in it are handed over to the user before each run. For a
+    // check that root would pass whatever the permissions say (uid 65534: nobody).
+    Scenario& asUser(unsigned uid);
     // The game's environment as "NAME=value" entries, for a test that starts `pelagor` itself.
     std::vector<std::string> environment() const;
 
@@ -174,6 +178,7 @@ private:
     std::optional<std::uint64_t> seed_;
     std::vector<std::string> extra_;
     std::map<std::string, std::string> env_;
+    std::optional<unsigned> user_;
     int runs_ = 0;
 };
 

@@ -4,9 +4,11 @@
 #include <jni.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -18,6 +20,7 @@
 #include "engine/JniHelper.h"
 #include "engine/Trace.h"
 #include "game/bridge/InterfaceJNI.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace bridge_test {
 namespace {
@@ -26,8 +29,16 @@ namespace fs = std::filesystem;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// A new folder under TMPDIR (mkdtemp); the test fails where none can be made.
+fs::path freshTempDir(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder " << pattern << ": " << std::strerror(errno);
+    return pattern;
+}
+
+// The Java VM starts once per process, and with it the leaderboard's folder: one per process.
 fs::path scratchDir() {
-    static const fs::path dir = fs::temp_directory_path() / ("pelagor-bridge-host-" + std::to_string(::getpid()));
+    static const fs::path dir = freshTempDir("pelagor-bridge-host");
     return dir;
 }
 
@@ -304,8 +315,12 @@ void submitToAnUnreadableLeaderboard(const std::string& path) {
 
 TEST(JavaHostDeathTest, AnUnreadableLeaderboardIsNotReplaced) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs this test again up to the death test, so the folder has a fixed name.
-    const fs::path dir = fs::path(PELAGOR_BINARY_DIR) / "tests" / "bridge" / "unreadable-leaderboard";
+    // The child runs this test again up to the death test: it takes the folder the parent made
+    // (a fresh one of each run, so runs side by side never share it) from the environment.
+    test_support::ScopedEnv env;
+    const char* inherited = std::getenv("PELAGOR_TEST_UNREADABLE_DIR");
+    const fs::path dir = inherited ? fs::path(inherited) : freshTempDir("pelagor-unreadable-board");
+    if (!inherited) env.set("PELAGOR_TEST_UNREADABLE_DIR", dir.string());
     fs::create_directories(dir);
     fs::permissions(dir, fs::perms::all);  // the child may write its temporary file here
     const fs::path file = dir / "leaderboard.tsv";
