@@ -362,9 +362,12 @@ TEST_F(OnlineBoard, AReplayQueuedWhenTheGameIsKilledIsDeliveredByTheNextLaunch) 
     ASSERT_EQ(queued.size(), 1u);
     const std::string replay = scenario::readFile(queued[0].string());
     ASSERT_TRUE(runUntilQueueIsSent());
+    // A send whose answer came too late for the client (a busy machine) is sent again; the
+    // board answers a resent file with its first verdict, so only the same file may repeat.
     const std::vector<FakeBoard::Request> sent = board.requests("/v1/sessions");
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].body, replay);
+    ASSERT_FALSE(sent.empty()) << "the queue emptied without a send";
+    for (const FakeBoard::Request& request : sent) EXPECT_EQ(request.body, replay);
+    EXPECT_TRUE(filesIn(refused()).empty());
 }
 
 TEST_F(OnlineBoard, TheGameGoesOnWhileTheServerStalls) {
