@@ -27,10 +27,11 @@ ProgressValues startingProgress() {
 }
 
 std::string replayHeader(const std::string& version, int windowWidth, int windowHeight, std::uint64_t seed,
-                         const ProgressValues& progress) {
+                         const ProgressValues& progress, bool autoplay) {
     std::string out = kMagic + version + " --window " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight) +
                       " --seed " + std::to_string(seed) + "\n";
     out += "# A recorded session: 'pelagor --replay FILE --trace -' plays it again headless.\n";
+    if (autoplay) out += "# autoplay (the built-in autoplayer played this session)\n";
     for (const auto& [key, value] : progress) out += "set " + key + " " + std::to_string(value) + "\n";
     return out;
 }

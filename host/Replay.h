@@ -21,9 +21,11 @@ using ProgressValues = std::vector<std::pair<std::string, std::int32_t>>;
 // Every saved progress key of the store in force (engine::store()) that is not 0.
 ProgressValues startingProgress();
 
-// The lines before the first frame, each ending in '\n'.
+// The lines before the first frame, each ending in '\n'. A session the built-in autoplayer
+// played says so in a comment line starting "# autoplay" (its input is recorded like a
+// player's, so the replay needs no option for it; an online board refuses such a session).
 std::string replayHeader(const std::string& version, int windowWidth, int windowHeight, std::uint64_t seed,
-                         const ProgressValues& progress);
+                         const ProgressValues& progress, bool autoplay = false);
 
 struct ReplayOptions {
     std::string version;

@@ -424,7 +424,7 @@ int Run::start() {
     if (board_.on) removeLeftoversIn((std::filesystem::path(boardDir_) / "queue").string(), ".replay");
     if (recorder_) {
         recorder_->start(replayHeader(PELAGOR_VERSION, options_.windowWidth, options_.windowHeight, *options_.seed,
-                                      startingProgress()));
+                                      startingProgress(), options_.autoplay));
         platform_.setReplaySource([this] { return recorder_->snapshot(); });
     }
 

@@ -204,6 +204,20 @@ TEST(Replay, RunsHeadlessWithTheRecordedOptionsOnAThrowawayStore) {
     EXPECT_FALSE(std::filesystem::exists(game.storePath()));
 }
 
+TEST(Replay, AnAutoplayedSessionSaysSoAndStillReplays) {
+    const std::string plain = host::replayHeader(PELAGOR_TEST_VERSION, 800, 600, 9, {{"CCC_Level", 2}});
+    const std::string autoplayed = host::replayHeader(PELAGOR_TEST_VERSION, 800, 600, 9, {{"CCC_Level", 2}}, true);
+    EXPECT_EQ(plain.find("# autoplay"), std::string::npos);
+    const std::size_t mark = autoplayed.find("\n# autoplay ");
+    ASSERT_NE(mark, std::string::npos) << autoplayed;
+    EXPECT_LT(mark, autoplayed.find("set CCC_Level 2\n")) << "the mark comes before the frames and the progress";
+
+    scenario::Scenario game;
+    const std::string recording = writeFile(game, "r.replay", autoplayed + "step 0.02\nstate\n");
+    const scenario::Run run = game.runRaw({"--replay", recording, "--trace", game.directory() + "/r.trace"});
+    EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+}
+
 TEST(Replay, AFileThatIsNoRecordingExitsTwoNamingItsFirstLine) {
     scenario::Scenario game;
     struct Case {
