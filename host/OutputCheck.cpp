@@ -85,7 +85,7 @@ std::string walk(const std::string& path, std::string& alias) {
                 std::deque<std::string> more;
                 for (const fs::path& p : target.relative_path()) more.push_back(p.string());
                 parts.insert(parts.begin(), more.begin(), more.end());
-                if (target.is_absolute()) current = "/";
+                if (target.is_absolute()) current.assign(1, '/');  // (an assignment from "/" trips GCC 12 -O3 -Wrestrict)
                 continue;
             }
         }

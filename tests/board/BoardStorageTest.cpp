@@ -115,7 +115,7 @@ TEST_P(BoardStorage, ASeedIsUsedOnceHoweverManyRequestsRaceForIt) {
     // Many sessions of many players at once: every raise lands, and the totals agree.
     threads.clear();
     std::vector<std::int64_t> ids;
-    for (int p = 0; p < 6; ++p) ids.push_back(player("P" + std::to_string(p)));
+    for (int p = 0; p < 6; ++p) ids.push_back(player(std::string(1, 'P').append(std::to_string(p))));
     for (std::uint64_t s = 0; s < 60; ++s) ASSERT_TRUE(storage->addSeed(5000 + s, ids[s % 6], 1, kFar));
     for (int t = 0; t < 6; ++t)
         threads.emplace_back([&, t] {

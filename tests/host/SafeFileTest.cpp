@@ -74,7 +74,9 @@ TEST(SafeFile, OutputsAreNewFilesAndNeverWriteThroughWhatWasThere) {
     fs::create_symlink(dir / "victim.png", dir / "shot.png");  // dangling: where the shot would go
     EXPECT_FALSE(host::writeFileInPlace((dir / "shot.png").string(), false, write, {}, result));
     EXPECT_TRUE(result.refused);
-    EXPECT_EQ(result.error, "'" + (dir / "shot.png").string() + "' is already there (a file or a link); it was left as it was");
+    std::string expected(1, '\'');  // (built up: "'" + path trips GCC 12 -O3 -Wrestrict)
+    expected.append((dir / "shot.png").string()).append("' is already there (a file or a link); it was left as it was");
+    EXPECT_EQ(result.error, expected);
     EXPECT_FALSE(fs::exists(dir / "victim.png"));
     EXPECT_TRUE(host::writeFileInPlace((dir / "fresh.png").string(), false, write, {}, result)) << result.error;
     EXPECT_EQ(readFile(dir / "fresh.png"), "picture");

@@ -302,7 +302,7 @@ std::vector<std::string> comparableLines(const std::string& traceText, const std
         if (mid != std::string::npos) {
             const std::size_t from = mid + std::strlen("\"text\":\"mID: ");
             const std::size_t to = line.find('"', from);
-            line.replace(from, to - from, "*");
+            line.replace(from, to - from, 1, '*');
         }
         lines.push_back(line);
     }
