@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -64,6 +65,15 @@ bool makeParentDir(const std::string& filePath, std::string& error) {
 std::string leaderboardPathFor(const std::string& storePath) {
     const fs::path store(storePath);
     return (store.parent_path() / (store.stem().string() + "-leaderboard.tsv")).string();
+}
+
+std::string localTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
 }
 
 }  // namespace host

@@ -28,4 +28,8 @@ bool makeParentDir(const std::string& filePath, std::string& error);
 // The local leaderboard kept next to a store: "<folder>/<store name without extension>-leaderboard.tsv".
 std::string leaderboardPathFor(const std::string& storePath);
 
+// The local date and time as the game stamps the files it names after the moment they are made
+// ("20261226-064512": screenshots, replays, a replay's screenshot folder).
+std::string localTimeStamp();
+
 }  // namespace host

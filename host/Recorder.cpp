@@ -158,20 +158,8 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::openFile(const std::string& path, std::string& error, const std::function<std::string(int fd)>& check) {
-    const int fd = openOutputFile(path, error);
-    if (fd < 0) return false;
-    if (std::string refusal = check ? check(fd) : std::string(); !refusal.empty()) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        error = refusal;
-        return false;
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        error = "cannot open " + quotedPath(path) + " for writing: " + std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
+    std::FILE* file = openOutputStream(path, error, check);
+    if (!file) return false;
     file_ = file;
     path_ = path;
     written_ = 0;

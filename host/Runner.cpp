@@ -595,11 +595,7 @@ bool Run::makeShotsFolder(std::string& error) {
         }
         shotsDir_ = options_.shotsDir;
     } else {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string stamp = localTimeStamp();
         for (int n = 0;; ++n) {
             std::string name = std::string("pelagor-shots-") + stamp + (n ? "-" + std::to_string(n) : "");
             if (::mkdir(name.c_str(), 0777) == 0) {

@@ -144,6 +144,23 @@ int openOutputFile(const std::string& path, std::string& error) {
     return temp;
 }
 
+std::FILE* openOutputStream(const std::string& path, std::string& error, const std::function<std::string(int fd)>& check) {
+    const int fd = openOutputFile(path, error);
+    if (fd < 0) return nullptr;
+    if (std::string refusal = check ? check(fd) : std::string(); !refusal.empty()) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        error = refusal;
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        error = "cannot open " + quotedPath(path) + " for writing: " + std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 bool writeFileInPlace(const std::string& path, bool replace, const std::function<bool(const std::string&, std::string&)>& write,
                       const std::function<std::string(int fd)>& check, PlacedWrite& result) {
     result = PlacedWrite{};

@@ -4,6 +4,7 @@
 // is there, so no existing file is ever written through, truncated or followed as a link.
 // Readers see the old file or the new one, never half of either.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
 // permissions kept), before anything is written. The descriptor (close-on-exec), or -1 with
 // a reason naming the file.
 int openOutputFile(const std::string& path, std::string& error);
+
+// The same as a stream, once `check` (given the descriptor; empty: fine, else the refusal)
+// has passed it; a refused file is removed again. nullptr with the reason in `error`.
+std::FILE* openOutputStream(const std::string& path, std::string& error, const std::function<std::string(int fd)>& check);
 
 // A file that something else writes by name (a screenshot): `write` gets a name in a folder
 // made just for it beside `path` (mode 0700, so nothing can be planted there), then the file

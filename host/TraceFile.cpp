@@ -22,20 +22,8 @@ bool TraceFile::open(const std::string& path, std::string& error, const std::fun
         file_ = stdout;
         ownsFile_ = false;
     } else {
-        const int fd = openOutputFile(path, error);
-        if (fd < 0) return false;
-        if (std::string refusal = check ? check(fd) : std::string(); !refusal.empty()) {
-            ::close(fd);
-            ::unlink(path.c_str());
-            error = refusal;
-            return false;
-        }
-        file_ = ::fdopen(fd, "wb");
-        if (!file_) {
-            error = "cannot open " + quotedPath(path) + " for writing: " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
+        file_ = openOutputStream(path, error, check);
+        if (!file_) return false;
         ownsFile_ = true;
     }
     path_ = path;

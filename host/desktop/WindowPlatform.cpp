@@ -53,11 +53,7 @@ double animationInterval() {
 // "<folder>/pelagor-<local date and time><extension>", with "-1", "-2", ... after the time when
 // a file of that name is already there (two saves in one second).
 std::filesystem::path freshStampedPath(const std::string& folder, const char* extension) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stamp = localTimeStamp();
     for (int n = 0;; ++n) {
         std::string name = "pelagor-";
         name += stamp;
