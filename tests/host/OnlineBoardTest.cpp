@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <condition_variable>
@@ -163,11 +164,23 @@ std::string deadServerUrl() {
 }
 
 // ---- Files -----------------------------------------------------------------------------------
+// A file still being written: "<name>.<ext>.XXXXXX", the temporary a file is written to before
+// it is renamed into place (SafeFile.h), which the queue's reader never takes.
+bool beingWritten(const std::string& name) {
+    if (name.size() < 8 || name[name.size() - 7] != '.') return false;
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return name.find('.') < name.size() - 7;
+}
+
+// The finished files of a folder (not hidden, not still being written), in order.
 std::vector<fs::path> filesIn(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().front() != '.') files.push_back(it->path());
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.front() != '.' && !beingWritten(name)) files.push_back(it->path());
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
