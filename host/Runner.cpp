@@ -374,13 +374,24 @@ int Run::start() {
         throwawayDir_ = pattern;
         storePath = throwawayDir_ + "/progress.db";
     }
+    platform::SqliteStore::OpenFailure failure = platform::SqliteStore::OpenFailure::None;
+    std::shared_ptr<engine::Store> store = openStore(storePath, setup_.store, error, failure);
+    if (!store && failure == platform::SqliteStore::OpenFailure::InUse) {
+        // One game per progress: a second one would play on a copy and undo the first's saves.
+        // Found before any other thread starts: the box may fork the process to show itself.
+        const std::string text = "Pelagor is already running with this progress";
+        warn(text + ": " + quotedPath(storePath) + " is " + error);
+        platform_.showStartError("Pelagor", text);
+        return 1;
+    }
+
     if (setup_.startJava) {
         setJavaRenderThread();  // this thread runs the game; the VM starts on another
         java_.begin(classpath, storePath.empty() ? std::string() : leaderboardPathFor(storePath));
     }
 
-    // The first screen's pictures decode on worker threads while the store, the platform and
-    // the VM start, and the game (its own entry point) gets the rest of the pack's pictures
+    // The first screen's pictures decode on worker threads while the platform and the VM
+    // start, and the game (its own entry point) gets the rest of the pack's pictures
     // decoded behind them; the texture cache takes each when a screen asks for it.
     // Two workers for the rest keep most of the machine for the VM and the first screen.
     // Headless, where only a screenshot's frame is drawn, nothing is decoded ahead: pictures
@@ -398,15 +409,6 @@ int Run::start() {
         removeLeftoversIn((std::filesystem::path(userDataDir()) / "replays").string(), ".replay");
     }
 
-    platform::SqliteStore::OpenFailure failure = platform::SqliteStore::OpenFailure::None;
-    std::shared_ptr<engine::Store> store = openStore(storePath, setup_.store, error, failure);
-    if (!store && failure == platform::SqliteStore::OpenFailure::InUse) {
-        // One game per progress: a second one would play on a copy and undo the first's saves.
-        const std::string text = "Pelagor is already running with this progress";
-        warn(text + ": " + quotedPath(storePath) + " is " + error);
-        platform_.showStartError("Pelagor", text);
-        return 1;
-    }
     if (!store) {
         // The store's own text can hold the name again, or SQLite's words: shown printable.
         warn("host: cannot open the store " + quotedPath(storePath) + ": " + printableReason(error) +

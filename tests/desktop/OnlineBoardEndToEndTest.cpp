@@ -79,6 +79,10 @@ TEST(OnlineBoardEndToEnd, AWonLevelAppearsOnTheBoardWithItsVerifiedCount) {
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     const std::string game_ = scenario::pelagorBinary();
     std::vector<std::string> args = {board, "--data", data, "--listen", listen, "--game", game_};
+#ifdef PELAGOR_BOARD_TEST_SANITIZED
+    // A sanitised game reserves terabytes of address space for its shadow memory.
+    args.insert(args.end(), {"--verify-memory", "0"});
+#endif
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
