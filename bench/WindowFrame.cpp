@@ -31,7 +31,7 @@
 #include "bench/BenchProcess.h"
 #include "bench/BusiestFrame.h"
 #include "engine/Director.h"
-#include "host/SeaMirror.h"
+#include "host/common/SeaMirror.h"
 #include "host/desktop/Overlays.h"
 #include "platform/sdl/SdlRenderer.h"
 

@@ -1,4 +1,4 @@
-#include "host/Replay.h"
+#include "host/replay/ReplayHeader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,8 +9,8 @@
 
 #include "engine/Store.h"
 #include "game/app/SavedProgress.h"
-#include "host/Options.h"
-#include "host/Quote.h"
+#include "host/run/Options.h"
+#include "host/common/Quote.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/StopSignals.h"
+#include "host/common/StopSignals.h"
 
 #include <atomic>
 #include <csignal>

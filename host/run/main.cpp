@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/HeadlessPlatform.h"
-#include "host/Options.h"
-#include "host/Runner.h"
-#include "host/StopSignals.h"
+#include "host/headless/HeadlessPlatform.h"
+#include "host/run/Options.h"
+#include "host/run/Runner.h"
+#include "host/common/StopSignals.h"
 #include "host/desktop/WindowPlatform.h"
 
 #if defined(__has_feature)

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "host/OnlineBoard.h"
-#include "host/Options.h"
+#include "host/java/OnlineBoard.h"
+#include "host/run/Options.h"
 
 namespace host {
 

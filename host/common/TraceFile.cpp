@@ -1,4 +1,4 @@
-#include "host/TraceFile.h"
+#include "host/common/TraceFile.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "engine/StateWriter.h"
-#include "host/Quote.h"
-#include "host/SafeFile.h"
+#include "host/common/Quote.h"
+#include "host/common/SafeFile.h"
 
 namespace host {
 

@@ -1,13 +1,13 @@
 // The command line of `pelagor`. Every option that takes a value accepts it as the next
 // argument or after '=' (`--seed 7`, `--seed=7`); a repeated option takes the last value.
 
-#include "host/Options.h"
+#include "host/run/Options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string_view>
 
-#include "host/Quote.h"
+#include "host/common/Quote.h"
 
 namespace host {
 namespace {

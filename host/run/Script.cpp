@@ -1,4 +1,4 @@
-#include "host/Script.h"
+#include "host/run/Script.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "game/app/SavedProgress.h"
-#include "host/HostPlatform.h"
-#include "host/Quote.h"
+#include "host/run/HostPlatform.h"
+#include "host/common/Quote.h"
 
 namespace host {
 namespace {

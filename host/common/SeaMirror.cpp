@@ -1,6 +1,6 @@
 // The sea drawn mirrored around itself: SeaMirror.h.
 
-#include "host/SeaMirror.h"
+#include "host/common/SeaMirror.h"
 
 #include <algorithm>
 

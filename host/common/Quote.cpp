@@ -1,4 +1,4 @@
-#include "host/Quote.h"
+#include "host/common/Quote.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "host/Leftovers.h"
+#include "host/common/Leftovers.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

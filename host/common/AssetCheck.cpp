@@ -1,4 +1,4 @@
-#include "host/AssetCheck.h"
+#include "host/common/AssetCheck.h"
 
 #include <cstdlib>
 #include <filesystem>

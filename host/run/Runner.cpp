@@ -1,7 +1,7 @@
 // The host's run. Start-up and frame order are in Runner.h; this file keeps them in one place
 // for both platforms.
 
-#include "host/Runner.h"
+#include "host/run/Runner.h"
 
 #include <sys/stat.h>
 
@@ -35,21 +35,21 @@
 #include "engine/Trace.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameValues.h"
-#include "host/AssetCheck.h"
-#include "host/Autoplay.h"
-#include "host/JavaHost.h"
-#include "host/Leftovers.h"
-#include "host/OnlineBoard.h"
-#include "host/OutputCheck.h"
-#include "host/Paths.h"
-#include "host/Quote.h"
-#include "host/Recorder.h"
-#include "host/Replay.h"
-#include "host/SafeFile.h"
-#include "host/Script.h"
-#include "host/SeaMirror.h"
-#include "host/StopSignals.h"
-#include "host/TraceFile.h"
+#include "host/common/AssetCheck.h"
+#include "host/run/Autoplay.h"
+#include "host/java/JavaHost.h"
+#include "host/common/Leftovers.h"
+#include "host/java/OnlineBoard.h"
+#include "host/common/OutputCheck.h"
+#include "host/common/Paths.h"
+#include "host/common/Quote.h"
+#include "host/replay/Recorder.h"
+#include "host/replay/ReplayHeader.h"
+#include "host/common/SafeFile.h"
+#include "host/run/Script.h"
+#include "host/common/SeaMirror.h"
+#include "host/common/StopSignals.h"
+#include "host/common/TraceFile.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sqlite/SqliteStore.h"
 

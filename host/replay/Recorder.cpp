@@ -1,6 +1,6 @@
 // The session recorder. What it writes, and why that replays exactly, is in Recorder.h.
 
-#include "host/Recorder.h"
+#include "host/replay/Recorder.h"
 
 #include <unistd.h>
 
@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "engine/Log.h"
-#include "host/Quote.h"
-#include "host/SafeFile.h"
+#include "host/common/Quote.h"
+#include "host/common/SafeFile.h"
 
 namespace host {
 namespace {

@@ -1,6 +1,6 @@
-#include "host/Paths.h"
+#include "host/common/Paths.h"
 
-#include "host/Quote.h"
+#include "host/common/Quote.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 // is asked for, and then the runner switches on the offscreen renderer (Runner.cpp); sound —
 // the audio engine traces what it plays, and the null backend plays nothing.
 
-#include "host/HostPlatform.h"
+#include "host/run/HostPlatform.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/HeadlessPlatform.h"
+#include "host/headless/HeadlessPlatform.h"
 
 #include <cstdlib>
 

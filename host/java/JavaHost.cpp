@@ -3,7 +3,7 @@
 // Elsewhere: the calls into Java (game/bridge/InterfaceJNI.cpp), the VM handle
 // (engine/JniHelper.cpp).
 
-#include "host/JavaHost.h"
+#include "host/java/JavaHost.h"
 
 #include <jni.h>
 
@@ -28,7 +28,7 @@
 #include "engine/StateWriter.h"
 #include "engine/Trace.h"
 #include "game/app/GameValues.h"
-#include "host/SafeFile.h"
+#include "host/common/SafeFile.h"
 
 namespace host {
 namespace {

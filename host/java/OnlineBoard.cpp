@@ -1,7 +1,7 @@
 // The online board's files and the calls into the activity's board client. What is kept
 // where and when a session counts: OnlineBoard.h.
 
-#include "host/OnlineBoard.h"
+#include "host/java/OnlineBoard.h"
 
 #include <jni.h>
 
@@ -17,8 +17,8 @@
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
 #include "game/app/GameValues.h"
-#include "host/Quote.h"
-#include "host/SafeFile.h"
+#include "host/common/Quote.h"
+#include "host/common/SafeFile.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/Autoplay.h"
+#include "host/run/Autoplay.h"
 
 #include <algorithm>
 

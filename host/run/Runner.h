@@ -59,8 +59,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HostPlatform.h"
-#include "host/Options.h"
+#include "host/run/HostPlatform.h"
+#include "host/run/Options.h"
 #include "platform/sqlite/SqliteStore.h"
 
 namespace engine {

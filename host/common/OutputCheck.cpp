@@ -1,4 +1,4 @@
-#include "host/OutputCheck.h"
+#include "host/common/OutputCheck.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/Quote.h"
+#include "host/common/Quote.h"
 
 namespace host {
 namespace {

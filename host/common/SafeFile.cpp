@@ -1,4 +1,4 @@
-#include "host/SafeFile.h"
+#include "host/common/SafeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/Quote.h"
+#include "host/common/Quote.h"
 
 namespace host {
 namespace {
