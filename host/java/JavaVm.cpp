@@ -15,6 +15,7 @@
 #include "engine/JniHelper.h"
 #include "engine/Log.h"
 #include "game/app/GameValues.h"
+#include "host/common/Paths.h"
 #include "host/java/JavaHost.h"
 #include "host/java/JavaState.h"
 
@@ -213,7 +214,7 @@ std::string defaultActivityClasspath(const std::string& executableDir) {
     const fs::path built = dir / "pelagor-activity.jar";
     std::error_code error;
     if (fs::exists(built, error)) return built.string();
-    return (dir / ".." / "share" / "pelagor" / "pelagor-activity.jar").string();
+    return (fs::path(installedDataDir(dir.string())) / "pelagor-activity.jar").string();
 }
 
 }  // namespace host
