@@ -4,13 +4,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/common/Paths.h"
+
 namespace fs = std::filesystem;
 
 namespace host {
 
 std::vector<std::string> assetDirCandidates(const std::string& exeDir) {
     if (const char* env = std::getenv("PELAGOR_ASSETS"); env && *env) return {env};
-    return {(fs::path(exeDir) / "assets").string(), (fs::path(exeDir) / ".." / "share" / "pelagor" / "assets").lexically_normal().string()};
+    return {(fs::path(exeDir) / "assets").string(), (fs::path(installedDataDir(exeDir)) / "assets").lexically_normal().string()};
 }
 
 const std::vector<std::string>& expectedAssets() {

@@ -10,7 +10,7 @@
 namespace host {
 
 // The folders findAssetDir (Paths.h) tries, in its order: $PELAGOR_ASSETS alone when it is set
-// and not empty; else <exeDir>/assets and <exeDir>/../share/pelagor/assets.
+// and not empty; else <exeDir>/assets and installedDataDir(exeDir)/assets.
 std::vector<std::string> assetDirCandidates(const std::string& exeDir);
 
 // The game's asset files, relative to the asset folder ("fonts/Britannic Bold.ttf", ...).

@@ -12,6 +12,10 @@
 
 namespace fs = std::filesystem;
 
+#ifndef PELAGOR_DATADIR_FROM_BINDIR
+#error "the build defines PELAGOR_DATADIR_FROM_BINDIR (host/CMakeLists.txt)"
+#endif
+
 namespace host {
 
 std::string executableDir() {
@@ -21,10 +25,14 @@ std::string executableDir() {
     return exe.parent_path().string();
 }
 
+std::string installedDataDir(const std::string& exeDir) {
+    return (fs::path(exeDir) / PELAGOR_DATADIR_FROM_BINDIR).string();
+}
+
 std::string findAssetDir(const std::string& exeDir) {
     if (const char* env = std::getenv("PELAGOR_ASSETS"); env && *env) return env;
     const fs::path build = fs::path(exeDir) / "assets";
-    const fs::path installed = fs::path(exeDir) / ".." / "share" / "pelagor" / "assets";
+    const fs::path installed = fs::path(installedDataDir(exeDir)) / "assets";
     std::error_code ec;
     if (fs::is_directory(build, ec)) return build.string();
     if (fs::is_directory(installed, ec)) return installed.lexically_normal().string();

@@ -9,8 +9,14 @@ namespace host {
 // The folder of the running executable (from /proc/self/exe; "." when it cannot be read).
 std::string executableDir();
 
+// The installed game's data folder (its assets, the activity jar) as seen from the folder of
+// the installed executable: `<exeDir>/../share/pelagor` for the usual layout. The build
+// derives the relative part from the install folders (GNUInstallDirs), so it is the one place
+// that knows it. Not normalised: callers that show it normalise it.
+std::string installedDataDir(const std::string& exeDir);
+
 // The asset folder: $PELAGOR_ASSETS when set and not empty; else `<exeDir>/assets` (the
-// build tree); else `<exeDir>/../share/pelagor/assets` (an installed prefix). When none of
+// build tree); else `installedDataDir(exeDir)/assets` (an installed prefix). When none of
 // these exists the build tree's path is returned, so the game's load errors name it.
 std::string findAssetDir(const std::string& exeDir);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The sea without an edge. Aiming pans the sea picture by up to half the window each way, so
 // its edge would show a black void inside the scope. Whatever draws the frame (the window, and
-// the offscreen renderer of headless screenshots, host/Runner.cpp) sits behind this renderer, so
+// the offscreen renderer of headless screenshots, host/headless/OffscreenRenderer.h) sits behind this renderer, so
 // both show the same picture: every time the sea picture ("BG_Play_Are_1_1-ipad.jpg") is
 // drawn, it first draws it mirrored around itself (left, right, above, below and the four
 // corners, each the picture flipped across the shared edge, so the water runs on without a

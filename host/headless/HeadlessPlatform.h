@@ -3,7 +3,7 @@
 // 1/60 s and the loop runs as fast as the machine does; input comes from the script.
 // Here: the clock, and the image decoder and font backend of platform/sdl, so sprite and label
 // sizes are those of the real files. Not here: drawing — nothing is drawn unless a screenshot
-// is asked for, and then the runner switches on the offscreen renderer (Runner.cpp); sound —
+// is asked for, and then the runner switches on the offscreen renderer (OffscreenRenderer.h); sound —
 // the audio engine traces what it plays, and the null backend plays nothing.
 
 #include "host/run/HostPlatform.h"

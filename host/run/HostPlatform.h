@@ -50,7 +50,7 @@ public:
         (void)title;
         (void)text;
     }
-    // The session so far as a replay script (host/Recorder.h), for a platform that lets the
+    // The session so far as a replay script (host/replay/Recorder.h), for a platform that lets the
     // player save it (the window's F9). Empty: nothing to save. Set before the first frame.
     using ReplaySource = std::function<std::string()>;
     virtual void setReplaySource(ReplaySource source) { (void)source; }
