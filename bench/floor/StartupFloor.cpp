@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/java/JavaVmOptions.h"
+
 namespace {
 
 SDL_Surface* decode(const std::string& path) {
@@ -39,7 +41,7 @@ SDL_Surface* decode(const std::string& path) {
     return rgba;
 }
 
-// The VM as the game creates it (host/java/JavaVm.cpp: keep the two lists alike).
+// The VM as the game creates it, with the game's own options.
 JNIEnv* createVm(const std::string& jar) {
     const char* libjvm = std::getenv("PELAGOR_LIBJVM");
     void* library = dlopen(libjvm && *libjvm ? libjvm : PELAGOR_LIBJVM_PATH, RTLD_NOW | RTLD_GLOBAL);
@@ -48,12 +50,9 @@ JNIEnv* createVm(const std::string& jar) {
     auto create = reinterpret_cast<Create>(dlsym(library, "JNI_CreateJavaVM"));
     if (!create) return nullptr;
     std::string classpath = "-Djava.class.path=" + jar;
-    const char* fixed[] = {"-Xmx64m", "-XX:ParallelGCThreads=1", "-XX:ConcGCThreads=1", "-Xrs", "-XX:TieredStopAtLevel=1",
-                           "-XX:+DisplayVMOutputToStderr", "-XX:-UsePerfData", "-XX:+DisableAttachMechanism",
-                           "-Djava.awt.headless=true"};
     std::vector<JavaVMOption> options;
     options.push_back({classpath.data(), nullptr});
-    for (const char* option : fixed) options.push_back({const_cast<char*>(option), nullptr});
+    for (const char* option : host::kJavaVmOptions) options.push_back({const_cast<char*>(option), nullptr});
     JavaVMInitArgs init{};
     init.version = JNI_VERSION_1_6;
     init.nOptions = static_cast<jint>(options.size());
