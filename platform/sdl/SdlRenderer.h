@@ -22,7 +22,7 @@
 // it as the game drew it, overlays included; offscreen it writes the surface.
 //
 // Here: textures, text pictures, quads, frames, screenshots. Elsewhere: the window and its
-// pacing (host/desktop/WindowPlatform.cpp), what the overlays show (host/desktop/Overlays.cpp).
+// pacing (host/desktop/WindowPlatform.cpp), what the overlays show (host/desktop/Overlays.h).
 
 #include <SDL.h>
 
