@@ -30,7 +30,7 @@
 // text (message box, notice, page, help): OverlayPanels.cpp; the leaderboard:
 // OverlayLeaderboard.cpp; the quit box, pause sign, hint, gear and focus ring: OverlayPrompts.cpp;
 // a page's text from HTML: HtmlText.h. Elsewhere: when they open (the Java call handler and F1
-// in host/WindowPlatform.cpp), the drawing primitives (platform/sdl/SdlRenderer).
+// in host/desktop/WindowPlatform.cpp), the drawing primitives (platform/sdl/SdlRenderer).
 
 #include <SDL.h>
 
@@ -142,7 +142,12 @@ private:
     };
     // The sizes every panel of text is laid out with, in frame pixels for this frame.
     struct Metrics {
-        float s, body, lineH, margin, top, bottom;  // ui scale; body text size and line height; side margin; room over and under the text
+        float s;       // the ui's scale (uiScale)
+        float body;    // body text size
+        float lineH;   // its line height
+        float margin;  // inside the panel, left and right
+        float top;     // from the panel's top to its text (the title's room)
+        float bottom;  // under the text (OK's room)
     };
     Metrics metrics(sdl::SdlRenderer& r) const;
     // The ui's scale for this frame: 1 at 1024 x 768, never under 0.5.
