@@ -4,7 +4,7 @@
 //   - the message box (engine::topMessageBox(): title, text, OK). A click, Enter, Space, Esc
 //     or pad A/B dismisses it (engine::dismissMessageBox()); the game goes on behind it.
 //   - the leaderboard: the best of the local totals that "submitscore" keeps (localBest()),
-//     or the online board's top ten and the player's own row (host/OnlineBoard.h), under a
+//     or the online board's top ten and the player's own row (host/java/OnlineBoard.h), under a
 //     line that says which board it is.
 //   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
 //     the arrow keys or the d-pad).
@@ -40,8 +40,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/JavaHost.h"
-#include "host/OnlineBoard.h"
+#include "host/java/JavaHost.h"
+#include "host/java/OnlineBoard.h"
 #include "host/desktop/HtmlText.h"  // the page's text (showPage)
 #include "host/desktop/SettingsPanel.h"
 #include "host/desktop/Toasts.h"
