@@ -29,9 +29,9 @@ extern char** environ;
 namespace bench {
 
 struct Timed {
-    bool ok = false;          // started, and exited with status 0
-    double seconds = 0;       // exec to exit
-    double markSeconds = -1;  // exec to the first output line holding the marker
+    bool ok = false;               // started, and exited with status 0
+    double seconds = 0;            // exec to exit
+    double markSeconds = -1;       // exec to the first output line holding the marker
     double afterMarkSeconds = -1;  // the end of the atMark call to exit
 };
 

@@ -38,7 +38,9 @@
 
 namespace {
 
-enum class How { Close, Keys, Headless };
+enum class How { Close,
+                 Keys,
+                 Headless };
 
 struct Figures {
     double floor = 0, game = 0, before = 0;  // ms, medians
@@ -128,7 +130,8 @@ void measure(benchmark::State& state, How how, Figures& out) {
 
     std::vector<std::string> floorArgs = {std::string(PELAGOR_BINARY_DIR) + "/bench/bench_StartupFloor", "--quit"};
     if (window) floorArgs.insert(floorArgs.end(), {"window", "1024", "768"});
-    else floorArgs.push_back("headless");
+    else
+        floorArgs.push_back("headless");
     floorArgs.push_back(std::string(PELAGOR_BINARY_DIR) + "/pelagor-activity.jar");
     floorArgs.push_back(PELAGOR_ASSET_DIR);
     for (const std::string& picture : PelagorFirstScreenPictures()) floorArgs.push_back(picture);
@@ -145,11 +148,13 @@ void measure(benchmark::State& state, How how, Figures& out) {
                                         "XDG_CONFIG_HOME=" + home + "/config"};
         std::vector<std::string> args = {game, "--script", once, "--store", home + "/store.db", "--trace", home + "/once.trace"};
         if (window) args.insert(args.end(), {"--window", "1024x768"});
-        else args.push_back("--headless");
+        else
+            args.push_back("--headless");
         if (!bench::timeProcess(args, "", env).ok) failed = true;
         args = {game, "--script", stay, "--store", home + "/store.db", "--trace", "-"};
         if (window) args.insert(args.end(), {"--window", "1024x768"});
-        else args.push_back("--headless");
+        else
+            args.push_back("--headless");
         return std::make_pair(args, env);
     };
     const auto [gameArgs, gameEnv] = homeOf(bench::pelagor(), "game");

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) break;
         if (e.type != SDL_KEYDOWN) continue;
         if (e.key.keysym.sym == SDLK_ESCAPE) asked = true;
-        else if (asked && e.key.keysym.sym == SDLK_RETURN) break;
+        if (asked && e.key.keysym.sym == SDLK_RETURN) break;
     }
     for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
     if (renderer) SDL_DestroyRenderer(renderer);
