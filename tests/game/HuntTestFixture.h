@@ -24,6 +24,7 @@
 #include "engine/Platform.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/Trace.h"
@@ -68,9 +69,8 @@ protected:
     void SetUp() override { start(1024, 768); }
 
     void start(float width, float height, std::uint64_t seed = 1) {
+        engine::resetForNextRun(engine::Backends::Null);
         engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        if (director->isPaused()) director->resume();
         engine::GLView::setDefaultFrameSize(engine::Size(width, height));
         director->setOpenGLView(engine::GLView::create("hunt test"));
         director->openGLView()->setFrameSize(engine::Size(width, height));
@@ -84,9 +84,6 @@ protected:
         store = std::make_shared<engine::MemoryStore>();
         engine::installStore(store);
         engine::seedRandom(seed);
-        engine::clearMessageBoxes();
-        engine::AudioEngine::instance().reset();
-        engine::Device::setAccelerometerEnabled(false);
         ResetSharedValues();
         capture.events.clear();
         capture.timeline.clear();
@@ -107,15 +104,10 @@ protected:
     }
 
     void TearDown() override {
-        engine::Director* director = engine::Director::getInstance();
-        if (director->isPaused()) director->resume();
-        director->reset();
-        director->setSceneStartedListener({});
+        engine::resetForNextRun(engine::Backends::Null);
         engine::setTraceSink(nullptr);
         if (sink_ >= 0) engine::removeLogSink(sink_);
         sink_ = -1;
-        engine::clearMessageBoxes();
-        engine::useSystemRandom();
     }
 
     // Builds the screen for `level` and makes it the running scene (it enters in the next frame).
