@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace board_test {
 
 class TempDir {
@@ -24,7 +26,7 @@ private:
     std::string path_;
 };
 
-std::string readFile(const std::string& path);
+using test_support::readFile;
 void writeFile(const std::string& path, const std::string& text);
 // A replay the real game recorded in a window session (tests/board/data/NAME).
 std::string fixture(const std::string& name);

@@ -20,19 +20,13 @@
 #include "host/Runner.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SqliteFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void execute(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
+using test_support::execute;
 
 std::map<std::string, std::int64_t> rows(const std::string& path) {
     std::map<std::string, std::int64_t> values;

@@ -195,13 +195,6 @@ int LogCapture::count(std::string_view text) const {
     return n;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void writeFile(const std::string& path, const std::string& text, bool executable) {
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

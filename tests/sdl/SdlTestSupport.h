@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ToolCheck.h"
 
@@ -98,7 +99,7 @@ private:
     engine::SinkId id_;
 };
 
-std::string readFile(const std::string& path);
+using test_support::readFile;
 void writeFile(const std::string& path, const std::string& text, bool executable = false);
 // The manifest's pictures: name, width, height.
 struct ManifestPicture {

@@ -55,6 +55,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace scenario {
 
 // ---- JSON -----------------------------------------------------------------------------------
@@ -183,7 +185,7 @@ private:
 };
 
 // A whole file's bytes ("" when it cannot be read); a file written whole, replacing what was there.
-std::string readFile(const std::string& path);
+using test_support::readFile;
 void writeFile(const std::string& path, std::string_view bytes);
 
 // Where the built game is: ${PELAGOR_BINARY_DIR}/pelagor.
