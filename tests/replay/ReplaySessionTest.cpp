@@ -15,7 +15,6 @@
 #include <sstream>
 
 #include "tests/replay/WindowSession.h"
-#include "tests/support/Files.h"
 #include "tests/support/ToolCheck.h"
 
 namespace replay_test {
@@ -23,7 +22,12 @@ namespace {
 
 using scenario::Event;
 
-using test_support::readFile;
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class ReplaySession : public ::testing::Test {
 protected:
@@ -34,18 +38,18 @@ protected:
     // Ends the session and checks its replay; `expect` looks at the session's trace first.
     void finishAndReplay(double timeoutSeconds) {
         const int status = session.wait(timeoutSeconds);
-        ASSERT_EQ(status, 0) << readFile(session.dir() + "/game.err");
-        const std::string sessionTrace = readFile(session.tracePath());
+        ASSERT_EQ(status, 0) << readAll(session.dir() + "/game.err");
+        const std::string sessionTrace = readAll(session.tracePath());
         ASSERT_NE(sessionTrace.find("\"kind\":\"state\""), std::string::npos) << "the session did not end on its state";
         // The recording plus the `state` the session's own script ended with.
         const std::string replayFile = session.dir() + "/replay.script";
-        std::ofstream(replayFile) << readFile(session.recordPath()) << "state\n";
+        std::ofstream(replayFile) << readAll(session.recordPath()) << "state\n";
         std::string err;
         const std::string replayTrace = session.dir() + "/replay.trace";
         ASSERT_EQ(replay(replayFile, replayTrace, err), 0) << err;
-        const std::string difference = firstDifference(comparableLines(sessionTrace), comparableLines(readFile(replayTrace)));
+        const std::string difference = firstDifference(comparableLines(sessionTrace), comparableLines(readAll(replayTrace)));
         EXPECT_TRUE(difference.empty()) << difference << "(folder " << session.dir() << ")";
-        EXPECT_EQ(readFile(session.recordPath()).find("# inexact"), std::string::npos);
+        EXPECT_EQ(readAll(session.recordPath()).find("# inexact"), std::string::npos);
     }
 
     bool has(const std::function<bool(const Event&)>& match) {
@@ -175,8 +179,8 @@ TEST_F(ReplaySession, AHuntLostAndAReplaySavedWithF9) {
     const std::string trace = session.dir() + "/f9.trace";
     std::string err;
     ASSERT_EQ(replay(saved, trace, err), 0) << err;
-    const std::vector<std::string> upToF9 = comparableLines(readFile(session.tracePath()), "window: replay saved to ");
-    const std::string difference = firstDifference(upToF9, comparableLines(readFile(trace)));
+    const std::vector<std::string> upToF9 = comparableLines(readAll(session.tracePath()), "window: replay saved to ");
+    const std::string difference = firstDifference(upToF9, comparableLines(readAll(trace)));
     EXPECT_TRUE(difference.empty()) << difference;
 }
 
@@ -207,7 +211,7 @@ TEST_F(ReplaySession, TheInfiniteHuntPastAMilestoneBox) {
     WindowSession::sleep(1);
     session.holdKey("Down", 0.5);
     finishAndReplay(120);
-    const std::string recording = readFile(session.recordPath());
+    const std::string recording = readAll(session.recordPath());
     EXPECT_NE(recording.find("--seed 6\n"), std::string::npos) << "the seed given is the one recorded";
     EXPECT_NE(recording.find("dismiss\n"), std::string::npos) << "the box was closed";
 }
@@ -311,7 +315,7 @@ TEST_F(ReplaySession, ACrashedSessionLeavesItsReplay) {
     session.kill();
     // Written up to half a second before the end: the click on PLAY, and the gun selection
     // entered two seconds before the end, which the replay shows.
-    std::string recording = readFile(session.recordPath());
+    std::string recording = readAll(session.recordPath());
     EXPECT_NE(recording.find("\ndown 578 135\nup 578 135\n"), std::string::npos) << recording.substr(0, 400);
     // What was written is whole lines up to the last flush; cut anything after the last one.
     recording.erase(recording.rfind('\n') + 1);
@@ -319,7 +323,7 @@ TEST_F(ReplaySession, ACrashedSessionLeavesItsReplay) {
     std::ofstream(replayFile) << recording << "state\n";
     std::string err;
     ASSERT_EQ(replay(replayFile, session.dir() + "/crashed.trace", err), 0) << err;
-    EXPECT_NE(readFile(session.dir() + "/crashed.trace").find("\"screen\":\"ChooseGun\""), std::string::npos);
+    EXPECT_NE(readAll(session.dir() + "/crashed.trace").find("\"screen\":\"ChooseGun\""), std::string::npos);
 }
 
 }  // namespace
