@@ -25,6 +25,7 @@
 
 #include "host/OnlineBoard.h"
 #include "tests/desktop/XServer.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace desktop_test {
@@ -125,7 +126,7 @@ TEST(OnlineBoardEndToEnd, AWonLevelAppearsOnTheBoardWithItsVerifiedCount) {
     // The autoplayer wins level 1 on that seed in a window, recorded.
     const std::string recording = game.directory() + "/won.replay";
     const std::string script = game.directory() + "/window.script";
-    scenario::writeFile(script, "wait 1\ntap 578 135\nwait 0.5\ntap 512 395\nwait 40\nquit\n");
+    scenario::writeFile(script, "wait 1\n" + design::kTapPlay + "wait 0.5\n" + design::kTapUpperGun + "wait 40\nquit\n");
     ASSERT_EQ(x.run({game_, "--autoplay", "--seed", seed, "--store", game.directory() + "/window.db", "--record", recording,
                      "--script", script}),
               0);

@@ -31,6 +31,7 @@
 #include "engine/Audio.h"
 #include "game/app/GameValues.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace hunt_test {
@@ -202,11 +203,11 @@ private:
 
 // Launch, play, the first gun: the levelled hunt of the stored level. The hunt screen is
 // built in the frame after the gun tap.
-inline constexpr const char* kToTheHunt =
-    "wait 1\n"
-    "tap 578 135\n"
-    "wait 0.5\n"
-    "tap 512 395\n";
+inline const std::string kToTheHunt =
+    "wait 1\n" +
+    design::kTapPlay +
+    "wait 0.5\n" +
+    design::kTapUpperGun;
 
 // A store past its first run, music off, a full magazine and `level` to play next.
 inline void SeedProgress(scenario::Scenario& game, int level) {

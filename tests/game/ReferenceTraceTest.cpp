@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST(ReferenceTrace, ASeededLevelRunIsTracedExactlyAsBefore) {
     scenario::Scenario game;
     game.seed(7).arg("--autoplay");
     seedProgress(game, 21);
-    expectReference(game, "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 1203\nstate\n", "level21-seed7.trace.gz");
+    expectReference(game, "wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 1203\nstate\n", "level21-seed7.trace.gz");
 }
 
 // Ten minutes of the infinite hunt, its milestone boxes closed by the script every second.
@@ -84,7 +85,7 @@ TEST(ReferenceTrace, ASeededInfiniteRunIsTracedExactlyAsBefore) {
     scenario::Scenario game;
     game.seed(11).arg("--autoplay");
     seedProgress(game, 22);
-    std::string script = "wait 1\ntap 578 135\nwait 0.5\ntap 512 395\n";
+    std::string script = "wait 1\n" + design::kTapPlay + "wait 0.5\n" + design::kTapUpperGun;
     for (int second = 0; second < 600; ++second) script += "wait 1\ndismiss\n";
     script += "state\n";
     expectReference(game, script, "infinite-10min-seed11.trace.gz");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/host/PipedGame.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -68,13 +69,13 @@ TEST(OneGamePerStore, ASecondGameOnTheSameProgressDoesNotStart) {
     seedProgress(game, 1);
     // The first game wins level 1 (the autoplayer), reaches the result screen and waits there.
     const std::string script = writeScript(game, "first.script",
-                                           "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 40\n" + PipedGame::pauseHere() + "wait 1\n");
+                                           "wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 40\n" + PipedGame::pauseHere() + "wait 1\n");
     PipedGame first(game, gameArgs(game, script));
     ASSERT_TRUE(first.readUntil("\"kind\":\"state\"")) << first.stderrText();
     const std::map<std::string, std::int64_t> before = game.storeValues();
     ASSERT_EQ(before.at("CCC_Level"), 2) << "the first game won level 1";
 
-    const scenario::Run second = game.run("wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 40\n");
+    const scenario::Run second = game.run("wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 40\n");
     EXPECT_EQ(second.exitStatus, 1);
     EXPECT_EQ(second.stderrText, "pelagor: Pelagor is already running with this progress: '" + game.storePath() +
                                      "' is in use by another program (its lock '" + game.storePath() + ".lock' is held)\n");
@@ -113,7 +114,7 @@ TEST(StopSignals, EndTheGameAsQuittingDoes) {
         scenario::Scenario game;
         seedProgress(game, 1);
         const std::string script =
-            writeScript(game, "hunt.script", "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 4\n" + PipedGame::pauseHere() + "wait 100\n");
+            writeScript(game, "hunt.script", "wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 4\n" + PipedGame::pauseHere() + "wait 100\n");
         PipedGame hunt(game, gameArgs(game, script));
         ASSERT_TRUE(hunt.readUntil("\"kind\":\"state\"")) << hunt.stderrText();
         std::error_code ec;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Process.h"
 #include "tests/support/Scenario.h"
 
@@ -99,8 +100,8 @@ TEST_P(KillTest, EveryFinishedWriteSurvivesAKillAndTheNextLaunchStartsCleanly) {
         const std::string trace = game.directory() + "/kill" + std::to_string(kill) + ".trace";
         // Hunt after hunt: a levelled one ends within a minute, and the result screen's NEXT
         // leads to the next (the infinite hunt never ends); then on for ever.
-        std::string play = "wait 0.3\ntap 578 135\nwait 0.7\ntap 512 395\n";
-        for (int hunt = 0; hunt < 300; ++hunt) play += "wait 40\ntap 885 100\nwait 1\ntap 512 395\n";
+        std::string play = "wait 0.3\n" + design::kTapPlay + "wait 0.7\n" + design::kTapUpperGun;
+        for (int hunt = 0; hunt < 300; ++hunt) play += "wait 40\n" + design::kTapNext + "wait 1\n" + design::kTapUpperGun;
         std::ofstream(script) << play << "wait 500000\n";
         const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 4000)(random));
         const int status = runAndKill(game, {"--headless", "--autoplay", "--store", game.storePath(), "--script", script,
