@@ -11,20 +11,11 @@
 #include <vector>
 
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace board_test {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using test_support::TempDir;
 
 using test_support::readFile;
 void writeFile(const std::string& path, const std::string& text);

@@ -209,13 +209,4 @@ inline const std::string kToTheHunt =
     "wait 0.5\n" +
     design::kTapUpperGun;
 
-// A store past its first run, music off, a full magazine and `level` to play next.
-inline void SeedProgress(scenario::Scenario& game, int level) {
-    game.setStoreValue("InitFirst", 1);
-    game.setStoreValue("IsFirstAttttttt", 1);
-    game.setStoreValue("SoundOn", 0);
-    game.setStoreValue("CCC_Bullet1", 15);
-    game.setStoreValue("CCC_Level", level);
-}
-
 }  // namespace hunt_test

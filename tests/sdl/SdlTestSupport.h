@@ -22,6 +22,7 @@
 #include "engine/Log.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/ToolCheck.h"
 
 namespace scenario {
@@ -45,18 +46,7 @@ void useWindowEnvironment(test_support::ScopedEnv& env, const std::string& dataH
 // The same for a window game that `game` starts (its data folder is the scenario's own).
 void useWindowEnvironment(scenario::Scenario& game);
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using test_support::TempDir;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;

@@ -317,6 +317,14 @@ std::optional<std::int64_t> Scenario::storeValue(const std::string& key) const {
     return it->second;
 }
 
+void Scenario::seedProgress(int level) {
+    setStoreValue("InitFirst", 1);
+    setStoreValue("IsFirstAttttttt", 1);
+    setStoreValue("SoundOn", 0);
+    setStoreValue("CCC_Bullet1", 15);
+    setStoreValue("CCC_Level", level);
+}
+
 void Scenario::setStoreValue(const std::string& key, std::int64_t value) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(store_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&

@@ -173,6 +173,8 @@ public:
     // Writes a key into the store file before a run (creating the file and its table), to
     // start from saved progress such as {"CCC_Level", 22}.
     void setStoreValue(const std::string& key, std::int64_t value);
+    // A store past its first run, music off, a full magazine and `level` (1 to 22) to play next.
+    void seedProgress(int level);
 
 private:
     Run runProcess(const std::vector<std::string>& args, std::string_view stdinText, const std::string& tracePath);
