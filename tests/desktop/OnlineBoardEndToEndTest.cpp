@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "host/OnlineBoard.h"
+#include "host/java/OnlineBoard.h"
 #include "tests/board/BoardHarness.h"
 #include "tests/desktop/XServer.h"
 #include "tests/support/DesignPoints.h"

@@ -24,7 +24,7 @@
 #include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "host/Options.h"
+#include "host/run/Options.h"
 #include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
