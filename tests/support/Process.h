@@ -157,7 +157,8 @@ inline bool processEnded(pid_t pid, int& status) {
     return true;
 }
 
-// Waits at most `timeoutSeconds`; a child still running then is killed (128 + SIGKILL).
+// Waits at most `timeoutSeconds`: as waitProcess, but a child still running then is killed and
+// -1 returned, told apart from a child a signal ended.
 inline int waitProcessFor(pid_t pid, double timeoutSeconds) {
     if (pid <= 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
@@ -166,7 +167,7 @@ inline int waitProcessFor(pid_t pid, double timeoutSeconds) {
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             waitProcess(pid);
-            return 128 + SIGKILL;
+            return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
