@@ -52,6 +52,7 @@ struct ProcessSpec {
     Stream out = Stream::inherit();
     Stream err = Stream::inherit();
     int keepFd = -1;  // one more descriptor the child keeps, as its descriptor 3 (Xvfb's -displayfd 3)
+    std::string directory;  // where the child starts; empty: the test's own working folder
 };
 
 namespace process_detail {
@@ -115,6 +116,7 @@ inline pid_t startProcess(const ProcessSpec& spec) {
         // after the test has ended.
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     }
+    if (!spec.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec.directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
