@@ -33,7 +33,13 @@ namespace test_support {
 
 // Where one of the child's standard streams goes.
 struct Stream {
-    enum class Kind { Inherit, Null, Truncate, Append, Descriptor };
+    enum class Kind {
+        Inherit,
+        Null,
+        Truncate,
+        Append,
+        Descriptor,
+    };
     Kind kind = Kind::Inherit;
     std::string path;  // Truncate, Append: the file, made when missing (0644)
     int fd = -1;       // Descriptor: one of the test's, duplicated onto the stream
@@ -51,7 +57,7 @@ struct ProcessSpec {
     Stream in = Stream::null();
     Stream out = Stream::inherit();
     Stream err = Stream::inherit();
-    int keepFd = -1;  // one more descriptor the child keeps, as its descriptor 3 (Xvfb's -displayfd 3)
+    int keepFd = -1;        // one more descriptor the child keeps, as its descriptor 3 (Xvfb's -displayfd 3)
     std::string directory;  // where the child starts; empty: the test's own working folder
 };
 
@@ -59,20 +65,20 @@ namespace process_detail {
 
 inline void addStream(posix_spawn_file_actions_t& actions, const Stream& stream, int target) {
     switch (stream.kind) {
-    case Stream::Kind::Inherit:
-        break;
-    case Stream::Kind::Null:
-        posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
-        break;
-    case Stream::Kind::Truncate:
-        posix_spawn_file_actions_addopen(&actions, target, stream.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        break;
-    case Stream::Kind::Append:
-        posix_spawn_file_actions_addopen(&actions, target, stream.path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        break;
-    case Stream::Kind::Descriptor:
-        posix_spawn_file_actions_adddup2(&actions, stream.fd, target);
-        break;
+        case Stream::Kind::Inherit:
+            break;
+        case Stream::Kind::Null:
+            posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
+            break;
+        case Stream::Kind::Truncate:
+            posix_spawn_file_actions_addopen(&actions, target, stream.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            break;
+        case Stream::Kind::Append:
+            posix_spawn_file_actions_addopen(&actions, target, stream.path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            break;
+        case Stream::Kind::Descriptor:
+            posix_spawn_file_actions_adddup2(&actions, stream.fd, target);
+            break;
     }
 }
 
