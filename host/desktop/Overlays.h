@@ -37,8 +37,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/JavaHost.h"
-#include "host/OnlineBoard.h"
+#include "host/java/JavaHost.h"
+#include "host/java/OnlineBoard.h"
 #include "host/desktop/SettingsPanel.h"
 #include "host/desktop/Toasts.h"
 

@@ -22,7 +22,7 @@
 //
 // Window keys: F1 help, F2 (or the gear over the home screen, or pad Back) settings, F9 saves
 // the session so far as a replay into <data dir>/replays (the runner's recording,
-// host/Recorder.h), F11 full screen, F12 screenshot into <data dir>/screenshots, +/- aim
+// host/replay/Recorder.h), F11 full screen, F12 screenshot into <data dir>/screenshots, +/- aim
 // sensitivity; Esc (pad B) on the home screen asks "Quit Pelagor?". The home screen and a
 // running round are what the game's screens say of themselves (engine/ScreenControls.h). Mouse
 // aim takes effect only while a round runs unpaused with no overlay up. The first launch shows
@@ -53,8 +53,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HostPlatform.h"
 #include "host/desktop/ControlKeys.h"
+#include "host/run/HostPlatform.h"
 #include "host/desktop/Overlays.h"
 #include "host/desktop/Settings.h"
 

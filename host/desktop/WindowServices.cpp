@@ -12,12 +12,12 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "host/JavaHost.h"
-#include "host/OnlineBoard.h"
-#include "host/OutputCheck.h"
-#include "host/Paths.h"
-#include "host/Quote.h"
-#include "host/SafeFile.h"
+#include "host/java/JavaHost.h"
+#include "host/java/OnlineBoard.h"
+#include "host/common/OutputCheck.h"
+#include "host/common/Paths.h"
+#include "host/common/Quote.h"
+#include "host/common/SafeFile.h"
 #include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlRenderer.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "engine/Log.h"
-#include "host/JavaHost.h"
-#include "host/OnlineBoard.h"
+#include "host/java/JavaHost.h"
+#include "host/java/OnlineBoard.h"
 #include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"

@@ -7,7 +7,7 @@
 // is held at a time, as on the game's own platform every screen follows one: a finger or
 // click that comes down while another is held is a tap where it came down (it begins, and
 // ends there in the next frame), and its moving and lifting are not followed. That is also
-// what a replay's script can say (host/Recorder.h).
+// what a replay's script can say (host/replay/Recorder.h).
 //
 // Tilt. One accelerometer reading a frame, while the device accelerometer is on and some
 // source tilts, from the sum of

@@ -20,7 +20,7 @@
 #include "engine/Scene.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameValues.h"
-#include "host/Runner.h"
+#include "host/run/Runner.h"
 #include "host/desktop/WindowPlatform.h"
 #include "host/desktop/ControlKeys.h"
 #include "platform/sdl/SdlInput.h"
