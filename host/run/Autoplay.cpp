@@ -125,20 +125,22 @@ void Autoplay::beforeFrame() {
     }
     const bool takesTouches = hunt->TouchListener && hunt->TouchListener->isEnabled() && !director->isPaused() &&
                               !engine::isMessageBoxShowing();
-    // The buttons it presses are the ones the hunt names, as the desktop's keys press them.
+    if (!takesTouches) return;
+    bool fire = false;
+    if (BulletVal > 5)
+        for (const engine::Sprite* fish : hunt->Fishes)
+            if (IsShown(fish) && hunt->IsOnHitZone(fish->position())) {
+                fire = true;
+                break;
+            }
+    if (BulletVal > 5 && !fire) return;
+    // The buttons it presses are the ones the hunt names, as the desktop's keys press them
+    // (asked only when it taps: the answer is built afresh each time).
     const engine::ScreenControls controls = engine::runningScreenControls();
-    const engine::Node* fire = controls.find(engine::ControlRole::Fire);
-    const engine::Node* reload = controls.find(engine::ControlRole::Reload);
-    if (!takesTouches || !fire || !reload) return;
-    if (BulletVal <= 5) {
-        tap(FreePointIn(reload->boundingBox(), controls));
-        return;
-    }
-    for (const engine::Sprite* fish : hunt->Fishes)
-        if (IsShown(fish) && hunt->IsOnHitZone(fish->position())) {
-            tap(FreePointIn(fire->boundingBox(), controls));
-            return;
-        }
+    const engine::Node* fireButton = controls.find(engine::ControlRole::Fire);
+    const engine::Node* reloadButton = controls.find(engine::ControlRole::Reload);
+    if (!fireButton || !reloadButton) return;
+    tap(FreePointIn((fire ? fireButton : reloadButton)->boundingBox(), controls));
 }
 
 }  // namespace host
