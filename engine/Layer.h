@@ -6,6 +6,7 @@
 
 #include "Events.h"
 #include "Node.h"
+#include "ScreenControls.h"
 
 namespace engine {
 
@@ -20,6 +21,10 @@ public:
     virtual void onTouchesEnded(const std::vector<Touch*>& touches, Event* event);
     virtual void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event);
     virtual void onAcceleration(Acceleration* acceleration, Event* event);
+
+    // What this screen's controls are and what kind of screen it is (ScreenControls.h), for a
+    // host that presses them for the player. Adds to `out`; a layer that says nothing leaves it.
+    virtual void describeControls(ScreenControls& out) const { (void)out; }
 
     // Creates an all-at-once touch listener whose began, moved, ended and cancelled callbacks
     // call this layer's handlers, and registers it at scene-graph priority for this layer. The

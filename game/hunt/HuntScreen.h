@@ -105,6 +105,9 @@ public:
     bool IsOnHitZone(engine::Vec2 fishInBackground) const;
 
     void writeState(engine::StateWriter& out) const override;
+    // A round: fire (ShootButton), reload (BulletBox), pause or resume (PauseItem, by the
+    // picture it shows), back (BackItem); the sea (Background) as the backdrop.
+    void describeControls(engine::ScreenControls& out) const override;
 
 protected:
     HuntScreen();

@@ -220,3 +220,11 @@ void ChooseGun::writeState(engine::StateWriter& out) const {
     out.node("MenuBar", MenuBar);
     out.endObject();
 }
+
+void ChooseGun::describeControls(engine::ScreenControls& out) const {
+    out.controls.push_back({engine::ControlRole::Back, BackItem});
+    for (std::size_t k = 0; k < GunList.size(); ++k)
+        out.controls.push_back({engine::ControlRole::Choice, GunList[k], static_cast<int>(k + 1)});
+    out.firstScroll = kFirstScrollIndex;
+    out.lastScroll = static_cast<int>(GunList.size());
+}

@@ -46,6 +46,8 @@ public:
     engine::Vec2 GetPositionMin(engine::Vec2 design);
 
     void writeState(engine::StateWriter& out) const override;
+    // Back, and the guns as the choices 1–4 of a column scrolled from 2 to 4 (ScrollIndex).
+    void describeControls(engine::ScreenControls& out) const override;
 
     // A touch location stored height first: (y, x) in GL coordinates. Pairs compare by height,
     // then (at exactly equal heights) by horizontal position.

@@ -209,3 +209,8 @@ void MainMenu::writeState(engine::StateWriter& out) const {
     out.listener("TouchListener", TouchListener);
     out.endObject();
 }
+
+void MainMenu::describeControls(engine::ScreenControls& out) const {
+    out.home = true;
+    out.controls.push_back({engine::ControlRole::Primary, PlayItem});
+}

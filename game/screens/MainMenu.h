@@ -47,6 +47,8 @@ public:
     void OnRestore(engine::MenuItemImage* sender);     // click, then the privacy policy
 
     void writeState(engine::StateWriter& out) const override;
+    // The home screen; play is its primary control.
+    void describeControls(engine::ScreenControls& out) const override;
 
     engine::Size WinSize;
     float ScaleX = 0;

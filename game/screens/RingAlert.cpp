@@ -172,3 +172,8 @@ void RingAlert::writeState(engine::StateWriter& out) const {
         out.null();
     out.endObject();
 }
+
+void RingAlert::describeControls(engine::ScreenControls& out) const {
+    out.controls.push_back({engine::ControlRole::Back, BackItem});
+    out.controls.push_back({engine::ControlRole::Primary, NextItem});
+}

@@ -58,6 +58,8 @@ public:
     engine::Label* ScoreLabel = nullptr;
 
     void writeState(engine::StateWriter& out) const override;
+    // Back; next or restart (NextItem) as the primary control.
+    void describeControls(engine::ScreenControls& out) const override;
 
     RingAlert();
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/ScreenControls.h"
+#include "engine/Sprite.h"
 #include "engine/Texture.h"
 
 namespace host {
@@ -11,11 +13,13 @@ namespace host {
 void SeaMirrorRenderer::beginFrame(engine::Size windowPixels) {
     frame_ = windowPixels;
     copies_ = 0;
+    const auto* sea = dynamic_cast<const engine::Sprite*>(engine::runningScreenControls().backdrop);
+    if (sea && !sea->file().empty() && sea->file() != sea_) sea_ = sea->file();
     inner_->beginFrame(windowPixels);
 }
 
 void SeaMirrorRenderer::drawSprite(const engine::SpriteQuad& quad) {
-    if (!quad.texture || quad.texture->name() != kSeaPicture || quad.width <= 0 || quad.height <= 0) {
+    if (!quad.texture || sea_.empty() || quad.texture->name() != sea_ || quad.width <= 0 || quad.height <= 0) {
         inner_->drawSprite(quad);
         return;
     }

@@ -1,12 +1,11 @@
 // The desktop window. What it does is in WindowPlatform.h. Sections: start and stop, events,
-// frames, desktop services, settings. The window's size, place and full screen:
-// WindowGeometry.cpp.
+// frames. Elsewhere: the window's size, place and full screen (WindowGeometry.cpp), the
+// activity's calls, screenshots and replays (WindowServices.cpp), the settings
+// (WindowSettings.cpp), the keys that press the game's controls (ControlKeys.cpp).
 
 #include "host/desktop/WindowPlatform.h"
 
 #include <SDL_image.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +22,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "engine/Scene.h"
+#include "engine/ScreenControls.h"
 #include "engine/Store.h"
 #include "host/java/JavaHost.h"
 #include "host/common/OutputCheck.h"
@@ -36,37 +35,16 @@
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlRenderer.h"
 
-extern char** environ;
-
 namespace host {
 
 namespace {
-constexpr float kSensitivityStep = 1.25f;
 const char* const kFontName = "fonts/Britannic Bold.ttf";
-const char* const kPolicyName = "privacy_policy.html";
 
 double animationInterval() {
     const double interval = engine::Director::getInstance()->animationInterval();
     return interval > 0 ? interval : 1.0 / 60;
 }
 
-// "<folder>/pelagor-<local date and time><extension>", with "-1", "-2", ... after the time when
-// a file of that name is already there (two saves in one second).
-std::filesystem::path freshStampedPath(const std::string& folder, const char* extension) {
-    const std::string stamp = localTimeStamp();
-    for (int n = 0;; ++n) {
-        std::string name = "pelagor-";
-        name += stamp;
-        if (n) {
-            name += '-';
-            name += std::to_string(n);
-        }
-        name += extension;
-        std::filesystem::path path = std::filesystem::path(folder) / name;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return path;
-    }
-}
 }  // namespace
 
 std::unique_ptr<HostPlatform> createWindowPlatform() { return std::make_unique<WindowPlatform>(); }
@@ -101,17 +79,9 @@ std::vector<std::pair<std::string, std::string>> WindowPlatform::controls() {
 
 const char* WindowPlatform::hintText() { return "F1: controls   F2: settings   Esc: quit"; }
 
-std::string WindowPlatform::runningScreen() {
-    const engine::Scene* scene = engine::Director::getInstance()->runningScene();
-    if (!scene || dynamic_cast<const engine::TransitionMoveInL*>(scene)) return {};
-    const engine::Node* screen = scene->screen();
-    return screen ? screen->typeName() : std::string();
-}
-
 bool WindowPlatform::mouseAimAllowed() const {
     if (!overlays_ || overlays_->front() != Overlays::Kind::None || background_) return false;
-    const std::string screen = runningScreen();
-    return (screen == "Screen1" || screen == "Screen22") && !engine::Director::getInstance()->isPaused();
+    return engine::runningScreenControls().round && !engine::Director::getInstance()->isPaused();
 }
 
 // ---- Start and stop ---------------------------------------------------------------------------
@@ -229,12 +199,13 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
     input_->setInvert(settings_.invertX, settings_.invertY);
     input_->setMouseAim(settings_.mouseAim);
     input_->setAimWith(settings_.aimWith != AimWith::PadTilt, settings_.aimWith != AimWith::Stick);
+    controls_ = std::make_unique<ControlKeys>(*input_);
     overlays_ = std::make_unique<Overlays>(engine::resourcePath(kFontName));
     overlays_->setHelp(controls());
     overlays_->setPointMapper([this](float x, float y) { return windowToFrame(x, y); });
     overlays_->setGearAction([this] { openSettings(); });
     overlays_->setResumeAction([this] {
-        if (input_) input_->press(sdl::Control::Pause);
+        if (controls_) controls_->press(engine::ControlRole::Pause);
     });
     overlays_->settings().setOnChange([this](const DesktopSettings& changed) { applySettings(changed); });
     input_->setNotifier([this](const std::string& text) { showToast(text); });
@@ -305,6 +276,7 @@ void WindowPlatform::close() {
     if (!sdlStarted_) return;
     saveBeforeExit();
     setJavaCallHandler({});
+    controls_.reset();
     input_.reset();
     if (renderer_) renderer_->shutdown();
     renderer_.reset();
@@ -323,17 +295,16 @@ void WindowPlatform::close() {
 
 // ---- Events -----------------------------------------------------------------------------------
 
-// What the present screen and overlays allow: the gear over the main menu, mouse aim in a
-// running hunt.
+// What the present screen and overlays allow: the gear over the home screen, mouse aim in a
+// running round.
 void WindowPlatform::updateModes() {
-    if (!overlays_ || !input_) return;
-    const std::string screen = runningScreen();
-    overlays_->setGearShown(screen == "MainMenu");
-    const bool hunt = screen == "Screen1" || screen == "Screen22";
-    overlays_->setHintAtBottom(hunt);
-    const bool huntPaused = hunt && engine::Director::getInstance()->isPaused();
-    overlays_->setPause(background_ ? Overlays::Pause::Background : huntPaused ? Overlays::Pause::Hunt : Overlays::Pause::None);
-    overlays_->setFocusRing(input_->focusBox());
+    if (!overlays_ || !input_ || !controls_) return;
+    const engine::ScreenControls screen = engine::runningScreenControls();
+    overlays_->setGearShown(screen.home);
+    overlays_->setHintAtBottom(screen.round);
+    const bool roundPaused = screen.round && engine::Director::getInstance()->isPaused();
+    overlays_->setPause(background_ ? Overlays::Pause::Background : roundPaused ? Overlays::Pause::Hunt : Overlays::Pause::None);
+    overlays_->setFocusRing(controls_->focusBox());
     input_->setMouseAimAllowed(mouseAimAllowed());
     if (input_->mouseAim() != settings_.mouseAim) {  // M was pressed
         settings_.mouseAim = input_->mouseAim();
@@ -351,6 +322,7 @@ bool WindowPlatform::pumpEvents() {
     }
     updateModes();
     if (input_) input_->beginFrame();
+    if (controls_) controls_->beginFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         handleEvent(event);
@@ -407,7 +379,7 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
                     changeSensitivity(-1);
                     return true;
                 case SDLK_ESCAPE:
-                    if (front == Overlays::Kind::None && runningScreen() == "MainMenu") {
+                    if (front == Overlays::Kind::None && engine::runningScreenControls().home) {
                         overlays_->askQuit([this] { quit_ = true; });
                         return true;
                     }
@@ -423,7 +395,7 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
                 openSettings();
                 return true;
             }
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && runningScreen() == "MainMenu") {
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && engine::runningScreenControls().home) {
                 overlays_->askQuit([this] { quit_ = true; });
                 return true;
             }
@@ -432,6 +404,8 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
         default: break;
     }
     if (overlays_ && overlays_->handle(e)) return true;
+    // Both see the event: an arrow key tilts and scrolls the column.
+    if (controls_) controls_->handle(e);
     if (input_) input_->handle(e);
     return true;
 }
@@ -514,202 +488,6 @@ void WindowPlatform::endFrame() {
     deadline_ += step;
     if (deadline_ + 2 * step < now) deadline_ = now;  // far behind: start the schedule again
     else if (deadline_ > now) std::this_thread::sleep_until(deadline_);
-}
-
-// ---- Desktop services -------------------------------------------------------------------------
-
-void WindowPlatform::onJavaCall(const std::string& method, const std::vector<std::string>& args) {
-    (void)args;
-    if (!overlays_) return;
-    if (method == "showLeaderboards") showLeaderboard();
-    else if (method == "PR_POLICY") openPolicy();
-}
-
-// The online board as the board client last fetched it (it fetches again now, for the next
-// look), or the local one with a line saying why.
-void WindowPlatform::showLeaderboard() {
-    std::optional<OnlineBoard> online;
-    if (settings_.board) {
-        online = onlineBoard();
-        if (online) refreshOnlineBoard();
-    }
-    std::string line = leaderboardSourceLine(online, settings_.board);
-    if (online && online->fetched) overlays_->showOnlineLeaderboard(std::move(*online), std::move(line));
-    else overlays_->showLeaderboard(localBest(localLeaderboard()), std::move(line));
-}
-
-BoardSettings WindowPlatform::boardSettings() const {
-    const std::string data = userDataDir();
-    if (data.empty()) return {};
-    DesktopSettings saved;
-    // open() reads the file again and names what it skips; once is enough.
-    loadDesktopSettings((std::filesystem::path(data) / "desktop.conf").string(), saved, false);
-    return BoardSettings{saved.board, saved.boardServer, saved.boardName};
-}
-
-void WindowPlatform::openPolicy() {
-    policyPath_ = engine::resourcePath(kPolicyName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(policyPath_, ec)) {
-        engine::warnLine("window: the privacy policy '%s' is missing", policyPath_.c_str());
-        overlays_->showPage("Privacy Policy", {"The privacy policy page is missing from this installation."});
-        return;
-    }
-    if (browser_ > 0) return;  // the browser is opening it already
-    // No shell: the path goes to xdg-open as one argument, whatever it contains.
-    std::string program = "xdg-open";
-    std::vector<char*> argv{program.data(), policyPath_.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (spawned != 0) {
-        engine::logLine("window: cannot start xdg-open (%s); showing the privacy policy here", std::strerror(spawned));
-        showPolicyText();
-        return;
-    }
-    browser_ = pid;
-    engine::logLine("window: opening the privacy policy with xdg-open");
-}
-
-void WindowPlatform::showPolicyText() {
-    std::ifstream in(policyPath_, std::ios::binary);
-    std::stringstream html;
-    html << in.rdbuf();
-    PageText page = htmlToText(html.str());
-    // The page's own heading usually repeats its title, which the panel shows already.
-    if (!page.paragraphs.empty() && page.paragraphs.front() == page.title) page.paragraphs.erase(page.paragraphs.begin());
-    overlays_->showPage(page.title.empty() ? "Privacy Policy" : page.title, std::move(page.paragraphs));
-}
-
-void WindowPlatform::reapBrowser() {
-    if (browser_ <= 0) return;
-    int status = 0;
-    const pid_t done = ::waitpid(browser_, &status, WNOHANG);
-    if (done == 0) return;
-    browser_ = -1;
-    if (done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        engine::logLine("window: xdg-open could not show the privacy policy; showing it here");
-        if (overlays_) showPolicyText();
-    }
-}
-
-// Drawn into a folder of its own beside the name, then renamed to it (SafeFile.h): a file or a
-// link already at the name is left as it is, and the shot is not saved. A shot that is not
-// saved says so, on stderr and in a toast.
-std::string WindowPlatform::saveScreenshot() {
-    if (!renderer_ || screenshotDir_.empty()) {
-        engine::logLine("window: screenshot: no data folder is known");
-        return {};
-    }
-    const std::filesystem::path path = freshStampedPath(screenshotDir_, ".png");
-    const auto write = [this](const std::string& temp, std::string& error) {
-        std::string said;
-        if (renderer_->saveScreenshot(temp, said)) return true;
-        error = "the picture could not be written: " + quoted(said, kQuotedPathChars);
-        return false;
-    };
-    const auto check = [&](int fd) {
-        const std::string whole = checkWholePng(fd, path.string());
-        return whole.empty() ? checkOpenedOutput(fd, {"the screenshot", path.string()}, {}) : whole;
-    };
-    std::string error;
-    PlacedWrite result;
-    if (!makeParentDir(path.string(), error) || !writeFileInPlace(path.string(), false, write, check, result)) {
-        if (error.empty()) error = result.error;
-        engine::warnLine("window: screenshot not saved: %s", error.c_str());
-        showToast("Screenshot not saved: " + error);
-        return {};
-    }
-    engine::logLine("window: screenshot saved to %s", quotedPath(path.string()).c_str());
-    showToast("Screenshot saved: " + path.filename().string());
-    return path.string();
-}
-
-// A name of its own per second, like the screenshots'; written whole (SafeFile.h), so a
-// replay is never left half-saved.
-std::string WindowPlatform::saveReplay() {
-    if (!replaySource_) return {};
-    if (replayDir_.empty()) {
-        engine::warnLine("window: replay: no data folder is known");
-        showToast("No replay saved: no data folder is known");
-        return {};
-    }
-    const std::filesystem::path path = freshStampedPath(replayDir_, ".replay");
-    std::string error;
-    if (!makeParentDir(path.string(), error) || !replaceFile(path.string(), replaySource_(), error)) {
-        engine::warnLine("window: replay: %s", error.c_str());
-        showToast("No replay saved: " + error);
-        return {};
-    }
-    engine::logLine("window: replay saved to %s", path.c_str());
-    showToast("Replay saved: " + path.filename().string());
-    return path.string();
-}
-
-// ---- Settings ---------------------------------------------------------------------------------
-
-void WindowPlatform::changeSensitivity(int steps) {
-    if (!input_) return;
-    float x = input_->sensitivityX(), y = input_->sensitivityY();
-    for (int i = 0; i < std::abs(steps); ++i) {
-        x = steps > 0 ? x * kSensitivityStep : x / kSensitivityStep;
-        y = steps > 0 ? y * kSensitivityStep : y / kSensitivityStep;
-    }
-    input_->setSensitivity(x, y);
-    settings_.sensitivityX = input_->sensitivityX();
-    settings_.sensitivityY = input_->sensitivityY();
-    engine::logLine("input: aim sensitivity %.2f", static_cast<double>(input_->sensitivity()));
-    char text[96];
-    if (settings_.sensitivityX == settings_.sensitivityY)
-        std::snprintf(text, sizeof text, "Aim sensitivity %.2f", static_cast<double>(settings_.sensitivityX));
-    else
-        std::snprintf(text, sizeof text, "Aim sensitivity %.2f left-right, %.2f up-down", static_cast<double>(settings_.sensitivityX),
-                      static_cast<double>(settings_.sensitivityY));
-    showToast(text);
-    if (overlays_) overlays_->settings().sync(settings_);
-    saveSettings();
-}
-
-void WindowPlatform::openSettings() {
-    if (!overlays_) return;
-    settings_.fullscreen = fullscreen_;
-    overlays_->settings().open(settings_);
-}
-
-void WindowPlatform::applySettings(const DesktopSettings& changed) {
-    const DesktopSettings before = settings_;
-    settings_.sensitivityX = changed.sensitivityX;
-    settings_.sensitivityY = changed.sensitivityY;
-    settings_.invertX = changed.invertX;
-    settings_.invertY = changed.invertY;
-    settings_.mouseAim = changed.mouseAim;
-    settings_.aimWith = changed.aimWith;
-    settings_.musicVolume = changed.musicVolume;
-    settings_.effectsVolume = changed.effectsVolume;
-    settings_.board = changed.board;
-    settings_.boardServer = changed.boardServer;
-    settings_.boardName = changed.boardName;
-    const BoardSettings board{settings_.board, settings_.boardServer, settings_.boardName};
-    if (!(board == BoardSettings{before.board, before.boardServer, before.boardName}) && !boardDir_.empty()) {
-        // The client follows at once; a session plays for the board only when it was on at launch.
-        if (board.on) startBoardClient(boardDir_, board);
-        else stopBoardClient();
-    }
-    if (input_) {
-        input_->setSensitivity(settings_.sensitivityX, settings_.sensitivityY);
-        input_->setInvert(settings_.invertX, settings_.invertY);
-        input_->setMouseAim(settings_.mouseAim);
-        input_->setAimWith(settings_.aimWith != AimWith::PadTilt, settings_.aimWith != AimWith::Stick);
-    }
-    if (audio_) audio_->setVolumes(static_cast<float>(settings_.musicVolume) / 100.0f, static_cast<float>(settings_.effectsVolume) / 100.0f);
-    if (changed.fullscreen != fullscreen_) toggleFullscreen();
-    settings_.fullscreen = fullscreen_;
-    if (!(settings_ == before)) saveSettings();
-}
-
-void WindowPlatform::saveSettings() const {
-    if (settingsPath_.empty()) return;
-    std::string error;
-    if (!saveDesktopSettings(settingsPath_, settings_, error)) engine::warnLine("window: cannot save the settings: %s", error.c_str());
 }
 
 }  // namespace host

@@ -20,15 +20,17 @@
 // interval. Focus lost or minimised calls the application's background hook; back, its
 // foreground hook.
 //
-// Window keys: F1 help, F2 (or the gear over the main menu, or pad Back) settings, F9 saves the
-// session so far as a replay into <data dir>/replays (the runner's recording, host/Recorder.h),
-// F11 full screen, F12 screenshot into <data dir>/screenshots, +/- aim sensitivity; Esc (pad
-// B) on the main menu asks "Quit Pelagor?". Mouse aim takes effect only while a hunt runs
-// unpaused with no overlay up. The first launch shows a hint ("F1: controls ..."). Settings,
-// window size, position and full screen are kept in <data dir>/desktop.conf (Settings.h). Game input:
-// platform/sdl/SdlInput.h. F12's picture is what the window shows, at the frame's own size:
-// the game's frame with every overlay over it (the gear, the hint, the pause sign, toasts,
-// panels), without the letterbox bars.
+// Window keys: F1 help, F2 (or the gear over the home screen, or pad Back) settings, F9 saves
+// the session so far as a replay into <data dir>/replays (the runner's recording,
+// host/replay/Recorder.h), F11 full screen, F12 screenshot into <data dir>/screenshots, +/- aim
+// sensitivity; Esc (pad B) on the home screen asks "Quit Pelagor?". The home screen and a
+// running round are what the game's screens say of themselves (engine/ScreenControls.h). Mouse
+// aim takes effect only while a round runs unpaused with no overlay up. The first launch shows
+// a hint ("F1: controls ..."). Settings, window size, position and full screen are kept in
+// <data dir>/desktop.conf (Settings.h). Game input: the devices in platform/sdl/SdlInput.h, the
+// keys and buttons that press the screen's controls in ControlKeys.h. F12's picture is what the
+// window shows, at the frame's own size: the game's frame with every overlay over it (the gear,
+// the hint, the pause sign, toasts, panels), without the letterbox bars.
 //
 // The window opens on the screen: fitted to the usable area, placed (where it was, else
 // centred) so that it and its window manager's frame lie inside it, and checked again once the
@@ -51,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/ControlKeys.h"
 #include "host/run/HostPlatform.h"
 #include "host/desktop/Overlays.h"
 #include "host/desktop/Settings.h"
@@ -115,15 +118,14 @@ public:
     void applySettings(const DesktopSettings& settings);
     const DesktopSettings& settings() const { return settings_; }
     void openSettings();
-    // The running screen's class name ("MainMenu", "Screen1", ...); empty during a transition.
-    static std::string runningScreen();
-    // Whether a chosen mouse aim takes effect now: a hunt runs, unpaused, nothing over it.
+    // Whether a chosen mouse aim takes effect now: a round runs, unpaused, nothing over it.
     bool mouseAimAllowed() const;
 
     SDL_Window* window() const { return window_; }
     sdl::SdlRenderer* renderer() const { return renderer_.get(); }
     sdl::SdlAudio* audio() const { return audio_.get(); }
     sdl::SdlInput* input() const { return input_.get(); }
+    ControlKeys* controlKeys() const { return controls_.get(); }
     Overlays* overlays() const { return overlays_.get(); }
     bool inBackground() const { return background_; }
     const std::string& settingsPath() const { return settingsPath_; }
@@ -180,6 +182,7 @@ private:
     std::shared_ptr<sdl::SdlRenderer> renderer_;
     std::shared_ptr<sdl::SdlAudio> audio_;
     std::unique_ptr<sdl::SdlInput> input_;
+    std::unique_ptr<ControlKeys> controls_;
     std::unique_ptr<Overlays> overlays_;
     bool background_ = false;
     bool fullscreen_ = false;

@@ -4,10 +4,9 @@
 
 #include "engine/Director.h"
 #include "engine/Events.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
 #include "engine/MessageBox.h"
 #include "engine/Scene.h"
+#include "engine/ScreenControls.h"
 #include "engine/Sprite.h"
 #include "game/app/GameValues.h"
 #include "game/hunt/HuntScreen.h"
@@ -22,12 +21,14 @@ constexpr int kBoxReadingFrames = 30;  // how long the player looks at a box bef
 
 bool IsShown(const engine::Sprite* fish) { return fish->isVisible() && fish->opacity() > 9; }
 
-// A point of `box` that lies on none of the hunt's menu items (a touch there would go to
-// the menu instead of the hunt); the box's centre when it is free.
-engine::Vec2 FreePointIn(const engine::Rect& box, const HuntScreen& hunt) {
-    const auto onMenu = [&hunt](engine::Vec2 p) {
-        for (const engine::MenuItemImage* item : {hunt.BackItem, hunt.PauseItem})
-            if (item && item->boundingBox().containsPoint(p)) return true;
+// A point of `box` that lies on none of the hunt's buttons (a touch there would go to the
+// menu instead of the hunt); the box's centre when it is free.
+engine::Vec2 FreePointIn(const engine::Rect& box, const engine::ScreenControls& controls) {
+    const engine::Node* buttons[] = {controls.find(engine::ControlRole::Back), controls.find(engine::ControlRole::Pause),
+                                     controls.find(engine::ControlRole::Resume)};
+    const auto onMenu = [&buttons](engine::Vec2 p) {
+        for (const engine::Node* button : buttons)
+            if (button && button->boundingBox().containsPoint(p)) return true;
         return false;
     };
     for (float fy : {0.5f, 0.25f, 0.75f})
@@ -124,16 +125,22 @@ void Autoplay::beforeFrame() {
     }
     const bool takesTouches = hunt->TouchListener && hunt->TouchListener->isEnabled() && !director->isPaused() &&
                               !engine::isMessageBoxShowing();
-    if (!takesTouches || !hunt->ShootButton || !hunt->BulletBox) return;
-    if (BulletVal <= 5) {
-        tap(FreePointIn(hunt->BulletBox->boundingBox(), *hunt));
-        return;
-    }
-    for (const engine::Sprite* fish : hunt->Fishes)
-        if (IsShown(fish) && hunt->IsOnHitZone(fish->position())) {
-            tap(FreePointIn(hunt->ShootButton->boundingBox(), *hunt));
-            return;
-        }
+    if (!takesTouches) return;
+    bool fire = false;
+    if (BulletVal > 5)
+        for (const engine::Sprite* fish : hunt->Fishes)
+            if (IsShown(fish) && hunt->IsOnHitZone(fish->position())) {
+                fire = true;
+                break;
+            }
+    if (BulletVal > 5 && !fire) return;
+    // The buttons it presses are the ones the hunt names, as the desktop's keys press them
+    // (asked only when it taps: the answer is built afresh each time).
+    const engine::ScreenControls controls = engine::runningScreenControls();
+    const engine::Node* fireButton = controls.find(engine::ControlRole::Fire);
+    const engine::Node* reloadButton = controls.find(engine::ControlRole::Reload);
+    if (!fireButton || !reloadButton) return;
+    tap(FreePointIn((fire ? fireButton : reloadButton)->boundingBox(), controls));
 }
 
 }  // namespace host

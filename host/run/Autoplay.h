@@ -12,8 +12,10 @@
 //     stays on a milestone, and a box takes the touches, so a player who never pressed OK
 //     would stall there).
 // A tap is a touch that begins in one frame and ends in the next (view coordinates, origin
-// top left). It reads the hunt screen's public state and never calls the game's handlers;
-// outside a hunt (menus, the result screen) it does nothing, and the script drives the game.
+// top left). The buttons it taps are those the hunt names (engine/ScreenControls.h, as the
+// desktop's keys press them); where the sharks, the scope and the hit zone are it reads from
+// the hunt screen's public state. It never calls the game's handlers; outside a hunt (menus,
+// the result screen) it does nothing, and the script drives the game.
 
 #include "engine/Geometry.h"
 

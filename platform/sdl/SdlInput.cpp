@@ -4,143 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Log.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
 
 namespace sdl {
 
-// ---- Controls ---------------------------------------------------------------------------------
-
-const std::vector<std::string>& controlPictures(Control control) {
-    static const std::vector<std::string> fire{"BT_Shoting_1_1-ipad.png"};
-    static const std::vector<std::string> reload{"Built_Box_1_1-ipad.png"};
-    static const std::vector<std::string> pause{"BT_Pause_1_1-ipad.png", "BT_Play_Area_Play_1_1-ipad.png"};
-    static const std::vector<std::string> back{"BT_Back_1_1-ipad.png"};
-    // The button that moves the game on: PLAY, NEXT or RESTART, else the top gun in view.
-    static const std::vector<std::string> primary{"BT_Play_1_1-ipad.png", "BT_Next_1_1-ipad.png", "BT_Restart_1_1-ipad.png",
-                                                  "Shop_1_1-ipad.png", "Shop_1_2-ipad.png", "Shop_1_3-ipad.png", "Shop_1_4-ipad.png"};
-    static const std::vector<std::string> guns[4] = {{"Shop_1_1-ipad.png"}, {"Shop_1_2-ipad.png"}, {"Shop_1_3-ipad.png"}, {"Shop_1_4-ipad.png"}};
-    switch (control) {
-        case Control::Fire: return fire;
-        case Control::Reload: return reload;
-        case Control::Pause: return pause;
-        case Control::Back: return back;
-        case Control::Primary: return primary;
-        case Control::Gun1: return guns[0];
-        case Control::Gun2: return guns[1];
-        case Control::Gun3: return guns[2];
-        case Control::Gun4: return guns[3];
-    }
-    return fire;
-}
-
 namespace {
-
-struct Found {
-    const engine::Sprite* sprite = nullptr;
-    std::size_t rank = 0;
-};
-
-// Walks in draw order, so a later match is in front of an earlier one. With `inWindowOnly`,
-// only sprites whose centre lies inside the window count.
-void search(const engine::Node* node, const std::vector<std::string>& files, engine::Size window, bool inWindowOnly, Found& best) {
-    if (!node->isVisible()) return;
-    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
-        const auto it = std::find(files.begin(), files.end(), sprite->file());
-        if (it != files.end()) {
-            const std::size_t rank = static_cast<std::size_t>(it - files.begin());
-            const engine::Size size = sprite->contentSize();
-            const engine::Vec2 centre = sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-            const bool inWindow = centre.x >= 0 && centre.y >= 0 && centre.x <= window.width && centre.y <= window.height;
-            if ((inWindow || !inWindowOnly) && (!best.sprite || rank <= best.rank)) best = Found{sprite, rank};
-        }
-    }
-    for (const engine::Node* child : node->children()) search(child, files, window, inWindowOnly, best);
-}
-
-const engine::Sprite* findSprite(const std::vector<std::string>& files, bool inWindowOnly) {
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Scene* scene = director->runningScene();
-    if (!scene) return nullptr;
-    Found best;
-    search(scene, files, director->winSize(), inWindowOnly, best);
-    return best.sprite;
-}
-
-engine::Vec2 worldCentre(const engine::Sprite* sprite) {
-    const engine::Size size = sprite->contentSize();
-    return sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-}
-
-const std::vector<std::string>& gunPictures() {
-    static const std::vector<std::string> all{"Shop_1_1-ipad.png", "Shop_1_2-ipad.png", "Shop_1_3-ipad.png", "Shop_1_4-ipad.png"};
-    return all;
-}
-
-struct Button {
-    const engine::MenuItemImage* item;
-    SDL_FRect box;  // view pixels
-    engine::Vec2 centre;  // view pixels
-};
-
-// The running screen's buttons that a touch could press now, in reading order.
-void collectButtons(const engine::Node* node, bool menuEnabled, engine::Size window, std::vector<Button>& out) {
-    if (!node->isVisible()) return;
-    if (const auto* menu = dynamic_cast<const engine::Menu*>(node)) menuEnabled = menu->isEnabled();
-    if (const auto* item = dynamic_cast<const engine::MenuItemImage*>(node); item && item->isEnabled() && menuEnabled) {
-        const engine::Size size = item->contentSize();
-        engine::Director* director = engine::Director::getInstance();
-        const engine::Vec2 a = director->convertToUI(item->convertToWorldSpace(engine::Vec2(0, 0)));
-        const engine::Vec2 b = director->convertToUI(item->convertToWorldSpace(engine::Vec2(size.width, size.height)));
-        const engine::Vec2 c = director->convertToUI(item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
-        if (c.x >= 0 && c.y >= 0 && c.x <= window.width && c.y <= window.height)
-            out.push_back(Button{item, SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, c});
-    }
-    for (const engine::Node* child : node->children()) collectButtons(child, menuEnabled, window, out);
-}
-
-std::vector<Button> screenButtons() {
-    std::vector<Button> buttons;
-    engine::Director* director = engine::Director::getInstance();
-    if (const engine::Scene* scene = director->runningScene()) collectButtons(scene, true, director->winSize(), buttons);
-    // Rows a twentieth of the window high, each from left to right.
-    const float row = std::max(1.0f, director->winSize().height / 20);
-    std::stable_sort(buttons.begin(), buttons.end(), [row](const Button& l, const Button& r) {
-        const int lr = static_cast<int>(l.centre.y / row), rr = static_cast<int>(r.centre.y / row);
-        return lr != rr ? lr < rr : l.centre.x < r.centre.x;
-    });
-    return buttons;
-}
-
-// Frames a chosen gun may take to come into view (two scroll steps take under 4 s, and up to
-// kColumnQueue queued steps may go first).
-constexpr int kGunChoiceFrames = 900;
-// Frames after a drag before the column counts as at rest by its actions (it starts moving in
-// the frame that takes the drag).
-constexpr int kDragFrames = 6;
-// The scroll positions the column has (ChooseGun's own count).
-constexpr int kFirstColumnIndex = 2, kLastColumnIndex = 4;
-// Frames Esc waits for the play button to let the hunt run before it presses back.
-constexpr int kLeaveFrames = 30;
-// A stick pushed this far scrolls the column once; it scrolls again after coming back.
-constexpr float kStickScroll = 0.6f;
-constexpr float kStickRest = 0.3f;
-
+// Touch ids of taps and strokes go round within kKeyIds … kKeyIds + 999.
+constexpr int kTapIds = 1000;
 }  // namespace
-
-std::optional<engine::Vec2> findControl(const std::vector<std::string>& files) {
-    const engine::Sprite* sprite = findSprite(files, true);
-    if (!sprite) return std::nullopt;
-    return engine::Director::getInstance()->convertToUI(worldCentre(sprite));
-}
 
 // ---- Set-up -----------------------------------------------------------------------------------
 
@@ -243,10 +117,6 @@ void SdlInput::beginFrame() {
     for (const PendingEnd& end : tapEnds_) events->queueTouches(engine::TouchPhase::Ended, {{end.id, end.view}});
     tapEnds_.clear();
     mouseDx_ = mouseDy_ = 0;
-    if (dragCooldown_ > 0) --dragCooldown_;
-    stepColumnQueue();
-    stepGunChoice();
-    stepLeave();
 }
 
 engine::Vec2 SdlInput::rawStick() const {
@@ -322,199 +192,24 @@ void SdlInput::releaseAll() {
 
 // ---- Touches ----------------------------------------------------------------------------------
 
-void SdlInput::tap(engine::Vec2 view) {
+int SdlInput::nextTouchId() {
     const int id = nextKeyId_;
-    nextKeyId_ = nextKeyId_ >= kKeyIds + 999 ? kKeyIds : nextKeyId_ + 1;
+    nextKeyId_ = nextKeyId_ >= kKeyIds + kTapIds - 1 ? kKeyIds : nextKeyId_ + 1;
+    return id;
+}
+
+void SdlInput::tap(engine::Vec2 view) {
+    const int id = nextTouchId();
     engine::Director::getInstance()->eventDispatcher()->queueTouches(engine::TouchPhase::Began, {{id, view}});
     tapEnds_.push_back({id, view});
 }
 
-bool SdlInput::press(Control control) {
-    const std::optional<engine::Vec2> at = findControl(controlPictures(control));
-    if (!at) return false;
-    tap(*at);
-    return true;
-}
-
-// ---- Focus ------------------------------------------------------------------------------------
-
-void SdlInput::moveFocus(int step) {
-    const std::vector<Button> buttons = screenButtons();
-    const void* scene = engine::Director::getInstance()->runningScene();
-    if (buttons.empty()) {
-        focused_ = nullptr;
-        return;
-    }
-    int at = -1;
-    if (scene == focusScene_)
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i].item == focused_) at = static_cast<int>(i);
-    const int n = static_cast<int>(buttons.size());
-    at = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
-    focused_ = buttons[static_cast<std::size_t>(at)].item;
-    focusScene_ = scene;
-}
-
-std::optional<SDL_FRect> SdlInput::focusBox() const {
-    if (columnFocusGun_ > 0) {
-        if (const engine::Sprite* gun = findSprite({gunPictures()[static_cast<std::size_t>(columnFocusGun_ - 1)]}, false)) {
-            const engine::Size size = gun->contentSize();
-            engine::Director* director = engine::Director::getInstance();
-            const engine::Vec2 a = director->convertToUI(gun->convertToWorldSpace(engine::Vec2(0, 0)));
-            const engine::Vec2 b = director->convertToUI(gun->convertToWorldSpace(engine::Vec2(size.width, size.height)));
-            return SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-        }
-    }
-    if (!focused_ || engine::Director::getInstance()->runningScene() != focusScene_) return std::nullopt;
-    for (const Button& b : screenButtons())
-        if (b.item == focused_) return b.box;
-    return std::nullopt;
-}
-
-bool SdlInput::pressFocused() {
-    if (!focused_ || engine::Director::getInstance()->runningScene() != focusScene_) return false;
-    for (const Button& b : screenButtons()) {
-        if (b.item != focused_) continue;
-        tap(b.centre);
-        return true;
-    }
-    return false;
-}
-
-// ---- The gun column ---------------------------------------------------------------------------
-
-// The column takes a drag only at rest (each step locks it for 1.9 s): a step asked for while
-// it moves waits in a short queue and goes when it rests, so two quick notches are two steps.
-bool SdlInput::scrollGunColumn(int direction) {
-    if (direction == 0 || !findSprite(gunPictures(), true)) return false;
-    direction = direction > 0 ? 1 : -1;
-    const bool atRest = !columnMoving() && columnQueue_.empty();
-    if (atRest) columnAim_ = columnIndex();
-    const int next = std::clamp(columnAim_ + direction, kFirstColumnIndex, kLastColumnIndex);
-    // The gun the step brings into view: the lower of the two for later guns, the upper one for
-    // earlier guns.
-    const int gun = next == columnAim_ ? 0 : direction > 0 ? next : next - 1;
-    if (atRest) {
-        dragColumn(direction);
-        dragCooldown_ = kDragFrames;
-        if (gun) columnFocusGun_ = gun;
-    } else if (gun && columnQueue_.size() < kColumnQueue) {
-        columnQueue_.push_back({direction, gun});
-    } else {
-        return true;  // past the column's end, or the queue is full: nothing more to do
-    }
-    columnAim_ = next;
-    return true;
-}
-
-bool SdlInput::columnMoving() const {
-    if (dragCooldown_ > 0) return true;
-    for (const std::string& picture : gunPictures())
-        if (const engine::Sprite* s = findSprite({picture}, false); s && s->numberOfRunningActions() > 0) return true;
-    return false;
-}
-
-// How far the column is scrolled, as the screen counts it: 2 with gun 1 at the top, one more for
-// each gun that has come up from below the window.
-int SdlInput::columnIndex() const {
-    int below = 0;
-    for (const std::string& picture : gunPictures())
-        if (const engine::Sprite* s = findSprite({picture}, false); s && worldCentre(s).y < 0) ++below;
-    return std::clamp(kLastColumnIndex - below, kFirstColumnIndex, kLastColumnIndex);
-}
-
-void SdlInput::stepColumnQueue() {
-    if (!findSprite(gunPictures(), false)) {  // the screen changed
-        columnQueue_.clear();
-        columnFocusGun_ = 0;
-        return;
-    }
-    if (columnMoving()) return;
-    if (columnQueue_.empty()) {
-        if (pendingGun_ == 0) columnFocusGun_ = 0;
-        return;
-    }
-    dragColumn(columnQueue_.front().first);
-    columnFocusGun_ = columnQueue_.front().second;
-    columnQueue_.pop_front();
-    dragCooldown_ = kDragFrames;
-}
-
-// Beside the pictures (a touch on one would choose it), at the height of the window's middle;
-// up (+1) or down by a short stroke, ended in the next frame like a tap.
-void SdlInput::dragColumn(int direction) {
-    const engine::Size win = engine::Director::getInstance()->winSize();
-    const float x = win.width * 60.0f / 1024.0f;
-    const float y = win.height / 2;
-    const float stroke = 40.0f * win.height / 768.0f * (direction > 0 ? 1.0f : -1.0f);
-    const engine::Vec2 from(x, win.height - y), to(x, win.height - (y + stroke));
-    const int id = nextKeyId_;
-    nextKeyId_ = nextKeyId_ >= kKeyIds + 999 ? kKeyIds : nextKeyId_ + 1;
+void SdlInput::stroke(engine::Vec2 from, engine::Vec2 to) {
+    const int id = nextTouchId();
     engine::EventDispatcher* events = engine::Director::getInstance()->eventDispatcher();
     events->queueTouches(engine::TouchPhase::Began, {{id, from}});
     events->queueTouches(engine::TouchPhase::Moved, {{id, to}});
     tapEnds_.push_back({id, to});
-}
-
-void SdlInput::chooseGun(int gun) {
-    if (gun < 1 || gun > 4) return;
-    pendingGun_ = gun;
-    pendingFrames_ = 0;
-    if (findSprite(gunPictures(), false)) columnFocusGun_ = gun;
-    stepGunChoice();
-}
-
-void SdlInput::stepGunChoice() {
-    if (pendingGun_ == 0) return;
-    if (++pendingFrames_ > kGunChoiceFrames) {
-        pendingGun_ = 0;
-        return;
-    }
-    const std::vector<std::string>& all = gunPictures();
-    const engine::Sprite* gun = findSprite({all[static_cast<std::size_t>(pendingGun_ - 1)]}, false);
-    if (!gun) {  // not on this screen (or the screen changed)
-        pendingGun_ = 0;
-        return;
-    }
-    // The column takes touches only at rest, and queued steps go first.
-    if (columnMoving() || !columnQueue_.empty()) return;
-    const engine::Vec2 centre = worldCentre(gun);
-    const engine::Size win = engine::Director::getInstance()->winSize();
-    if (centre.x >= 0 && centre.y >= 0 && centre.x <= win.width && centre.y <= win.height) {
-        tap(engine::Director::getInstance()->convertToUI(centre));
-        pendingGun_ = 0;
-        return;
-    }
-    dragColumn(centre.y < 0 ? 1 : -1);
-    dragCooldown_ = kDragFrames;
-}
-
-// The second half of Esc in a paused hunt: once the play button has let the hunt run again
-// (and so enabled the back button), press back.
-void SdlInput::stepLeave() {
-    if (leaveFrames_ <= 0) return;
-    if (--leaveFrames_ == 0 || engine::Director::getInstance()->runningScene() != leaveScene_) {
-        leaveFrames_ = 0;
-        return;
-    }
-    if (engine::Director::getInstance()->isPaused()) return;
-    leaveFrames_ = 0;
-    press(Control::Back);
-}
-
-void SdlInput::escape() {
-    // A running hunt pauses first (as P does); Esc again leaves it.
-    if (findControl({controlPictures(Control::Pause)[0]})) {
-        press(Control::Pause);
-        return;
-    }
-    if (findControl({controlPictures(Control::Pause)[1]}) && engine::Director::getInstance()->isPaused()) {
-        press(Control::Pause);
-        leaveFrames_ = kLeaveFrames;
-        leaveScene_ = engine::Director::getInstance()->runningScene();
-        return;
-    }
-    press(Control::Back);
 }
 
 bool SdlInput::handle(const SDL_Event& e) {
@@ -524,11 +219,7 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) return false;  // made from a finger
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            if (mouseAimActive()) {
-                if (down && e.button.button == SDL_BUTTON_LEFT) press(Control::Fire);
-                if (down && e.button.button == SDL_BUTTON_RIGHT) press(Control::Reload);
-                return true;
-            }
+            if (mouseAimActive()) return true;  // the buttons fire and reload instead
             if (e.button.button != SDL_BUTTON_LEFT) return false;
             const engine::Vec2 view = mapPoint_(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (!down && mouseTapped_) {
@@ -605,13 +296,6 @@ bool SdlInput::handle(const SDL_Event& e) {
             }
             return true;
         }
-        case SDL_MOUSEWHEEL: {
-            if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
-            int y = e.wheel.y;
-            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-            // The wheel turned towards the player (down) brings later guns into view.
-            return y != 0 && scrollGunColumn(y < 0 ? 1 : -1);
-        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: return handleKey(e.key, e.type == SDL_KEYDOWN);
         case SDL_CONTROLLERDEVICEADDED: addController(e.cdevice.which); return true;
@@ -623,8 +307,6 @@ bool SdlInput::handle(const SDL_Event& e) {
                 pad.x = v;
             } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
                 pad.y = v;
-                if (std::fabs(v) < kStickRest) stickScrolled_ = false;
-                else if (std::fabs(v) > kStickScroll && !stickScrolled_) stickScrolled_ = scrollGunColumn(v > 0 ? 1 : -1);
             } else {
                 return false;
             }
@@ -649,76 +331,25 @@ bool SdlInput::handle(const SDL_Event& e) {
     }
 }
 
+// The tilt keys; what the other keys press is ControlKeys'.
 bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down) {
-    const bool pressed = down && !key.repeat;
     switch (key.keysym.sym) {
-        case SDLK_UP: case SDLK_w:
-            keyUp_ = down;
-            if (pressed && key.keysym.sym == SDLK_UP) scrollGunColumn(-1);
-            return true;
-        case SDLK_DOWN: case SDLK_s:
-            keyDown_ = down;
-            if (pressed && key.keysym.sym == SDLK_DOWN) scrollGunColumn(1);
-            return true;
-        case SDLK_PAGEUP:
-            if (pressed) scrollGunColumn(-1);
-            return pressed;
-        case SDLK_PAGEDOWN:
-            if (pressed) scrollGunColumn(1);
-            return pressed;
+        case SDLK_UP: case SDLK_w: keyUp_ = down; return true;
+        case SDLK_DOWN: case SDLK_s: keyDown_ = down; return true;
         case SDLK_LEFT: case SDLK_a: keyLeft_ = down; return true;
         case SDLK_RIGHT: case SDLK_d: keyRight_ = down; return true;
-        default: break;
-    }
-    if (!down || key.repeat) return false;
-    switch (key.keysym.sym) {
-        case SDLK_SPACE:
-            if (!press(Control::Fire)) press(Control::Primary);
-            return true;
-        case SDLK_RETURN: case SDLK_KP_ENTER:
-            if (!pressFocused()) press(Control::Primary);
-            return true;
-        case SDLK_TAB: moveFocus((key.keysym.mod & KMOD_SHIFT) ? -1 : 1); return true;
-        case SDLK_r: press(Control::Reload); return true;
-        case SDLK_p: press(Control::Pause); return true;
-        case SDLK_ESCAPE: escape(); return true;
-        case SDLK_BACKSPACE: press(Control::Back); return true;
-        case SDLK_1: case SDLK_KP_1: chooseGun(1); return true;
-        case SDLK_2: case SDLK_KP_2: chooseGun(2); return true;
-        case SDLK_3: case SDLK_KP_3: chooseGun(3); return true;
-        case SDLK_4: case SDLK_KP_4: chooseGun(4); return true;
-        case SDLK_m: setMouseAim(!mouseAim_); return true;
-        case SDLK_c: recentre(); return true;
         default: return false;
     }
 }
 
+// The d-pad tilts; what the other buttons press is ControlKeys'.
 bool SdlInput::handlePadButton(const SDL_ControllerButtonEvent& button, bool down) {
     Pad& pad = pads_[button.which];
     switch (button.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            pad.up = down;
-            if (down) scrollGunColumn(-1);
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            pad.down = down;
-            if (down) scrollGunColumn(1);
-            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: pad.up = down; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad.down = down; return true;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad.left = down; return true;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad.right = down; return true;
-        default: break;
-    }
-    if (!down) return false;
-    switch (button.button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            if (!press(Control::Fire) && !pressFocused()) press(Control::Primary);
-            return true;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: moveFocus(-1); return true;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: moveFocus(1); return true;
-        case SDL_CONTROLLER_BUTTON_X: press(Control::Reload); return true;
-        case SDL_CONTROLLER_BUTTON_START: press(Control::Pause); return true;
-        case SDL_CONTROLLER_BUTTON_B: press(Control::Back); return true;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: recentre(); return true;
         default: return false;
     }
 }

@@ -7,7 +7,7 @@
 // is held at a time, as on the game's own platform every screen follows one: a finger or
 // click that comes down while another is held is a tap where it came down (it begins, and
 // ends there in the next frame), and its moving and lifting are not followed. That is also
-// what a replay's script can say (host/Recorder.h).
+// what a replay's script can say (host/replay/Recorder.h).
 //
 // Tilt. One accelerometer reading a frame, while the device accelerometer is on and some
 // source tilts, from the sum of
@@ -29,46 +29,23 @@
 // `recentre` makes the stick's present position and each pad's present angle their neutral
 // points (with the stick at rest: zero).
 //
-// Mouse aim is a choice (M, the settings) and takes effect only while the window allows it
-// (`setMouseAimAllowed`: a hunt running, not paused, no overlay up). Only then is the mouse in
-// relative mode and do its buttons fire and reload; otherwise the cursor is free and a click
-// is a touch, so a chosen mouse aim never blocks a button.
+// Mouse aim is a choice (the settings, a key) and takes effect only while the window allows it
+// (`setMouseAimAllowed`: a round running, not paused, no overlay up). Only then is the mouse in
+// relative mode, and its buttons are no touches (what they press is host/desktop/ControlKeys.h);
+// otherwise the cursor is free and a click is a touch, so a chosen mouse aim never blocks a
+// button.
 //
-// The gun column. Where the running screen shows the gun pictures, the wheel, Up/Down,
-// PageUp/PageDown, a pad's d-pad up/down and its stick pushed up or down scroll the column
-// with the drag a finger would make (beginning beside the pictures), so the column's own
-// rules decide (one step a drag, none while it moves). A step asked for while the column moves
-// waits (at most kColumnQueue of them) and is dragged when it rests, so two quick wheel notches
-// are two steps; steps past the column's end are not kept. Keys 1–4 first scroll the chosen gun
-// into the window, one drag at a time while the column rests, then press it. While the column
-// moves for a key, the focus ring is on the gun being scrolled to (the one the step brings into
-// view, or the chosen one).
+// Taps. `tap` and `stroke` give touches of their own (ids from kKeyIds on) that end in the next
+// frame, for whatever presses the game's controls for the player (host/desktop/ControlKeys.h).
 //
-// Esc in a running hunt pauses it (it presses the pause button, as P does); Esc in a paused
-// hunt plays on and then presses back, so it leaves. Elsewhere Esc, like Backspace and pad B,
-// presses back.
-//
-// Controls. Keys and pad buttons that stand for an on-screen control press it by touching
-// it: a touch begins at the centre of the front-most visible sprite that shows the control's
-// picture in the running scene, and ends in the next frame. So the game's own rules decide
-// what happens (a fire lock, a disabled button, a missing control on this screen: nothing).
-//
-// Focus. Tab / Shift+Tab and a pad's shoulder buttons move a focus over the running screen's
-// buttons (its enabled, visible menu items with their centre in the window) in reading order;
-// the window draws a ring around it. While a button has the focus, Enter (and pad A, where
-// the screen has no fire button) presses it by touching it, so every button is reachable
-// without a mouse. The focus goes with the screen.
-//
-// Here: the mapping. Elsewhere: the window keys (F1, F2, F11, F12, the sensitivity keys, Esc on
-// the main menu) and the overlays, which see every event first (host/desktop/WindowPlatform.cpp,
-// host/desktop/Overlays.cpp).
+// Here: the devices, as touches and tilt. Elsewhere: the keys and pad buttons that press the
+// running screen's controls, the focus ring and the choice column (host/desktop/ControlKeys.h),
+// the window keys and the overlays, which see every event first (host/desktop/WindowPlatform.cpp).
 
 #include <SDL.h>
 
-#include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,23 +53,12 @@
 
 namespace sdl {
 
-// The on-screen controls that keys and buttons press, each with its pictures in order of
-// preference.
-enum class Control { Fire, Reload, Pause, Back, Primary, Gun1, Gun2, Gun3, Gun4 };
-const std::vector<std::string>& controlPictures(Control control);
-
-// The view location (window pixels, origin top left) of the centre of the front-most visible
-// sprite in the running scene that shows one of `files` (earlier files win) with its centre
-// inside the window; nullopt when the running screen shows none.
-std::optional<engine::Vec2> findControl(const std::vector<std::string>& files);
-
 class SdlInput {
 public:
     static constexpr float kFullTilt = 0.3f;
     static constexpr float kMinSensitivity = 0.25f;
     static constexpr float kMaxSensitivity = 4.0f;
     static constexpr float kStickDeadZone = 0.15f;
-    static constexpr std::size_t kColumnQueue = 3;  // gun column steps kept while it moves
     static constexpr float kPadTiltDeadZone = 0.03f;   // g (about 1.7 degrees)
     // Touch ids: the mouse, fingers from kFingerIds on, key presses from kKeyIds on.
     static constexpr int kMouseId = 1000;
@@ -116,17 +82,11 @@ public:
     // Lets go of everything held (focus lost): held touches are cancelled, keys released.
     void releaseAll();
 
-    // Presses a control by touching it; false when the running screen shows none.
-    bool press(Control control);
-    // One drag of the gun column: +1 brings later guns into view, −1 earlier ones. False when
-    // the running screen shows no gun column.
-    bool scrollGunColumn(int direction);
-    // Presses gun 1–4, scrolling it into view first (over the next frames) when it is outside.
-    void chooseGun(int gun);
-    // Moves the focus to the next (+1) or previous (−1) button of the running screen.
-    void moveFocus(int step);
-    // The focused button's box in view pixels (origin top left); nullopt when none has focus.
-    std::optional<SDL_FRect> focusBox() const;
+    // A touch that begins at `view` (view pixels, origin top left) and ends there in the next
+    // frame.
+    void tap(engine::Vec2 view);
+    // A touch that begins at `from` and moves to `to` in this frame, and ends there in the next.
+    void stroke(engine::Vec2 from, engine::Vec2 to);
 
     float sensitivity() const { return sensitivityX_; }  // the horizontal one
     float sensitivityX() const { return sensitivityX_; }
@@ -169,21 +129,13 @@ private:
     engine::Vec2 padTilt() const;  // the pads' tilt, in g, neutral points taken off
     bool handleKey(const SDL_KeyboardEvent& key, bool down);
     bool handlePadButton(const SDL_ControllerButtonEvent& button, bool down);
+    int nextTouchId();
     void addController(int deviceIndex);
     void removeController(SDL_JoystickID id);
-    void tap(engine::Vec2 view);
     engine::Vec2 rawStick() const;  // the sticks' sum, −1 … 1
     engine::Vec2 stick() const;     // minus the neutral point, dead zone applied
     void applyRelativeMode();
-    void stepGunChoice();
-    bool columnMoving() const;
-    int columnIndex() const;
-    void stepColumnQueue();
-    void dragColumn(int direction);
-    void escape();
-    void stepLeave();
     void note(const std::string& text);
-    bool pressFocused();
 
     PointMapper mapPoint_;
     WindowSize windowSize_;
@@ -194,17 +146,6 @@ private:
     bool relativeMode_ = false;
     bool stickAims_ = true, padTiltAims_ = true;
     std::function<void(const std::string&)> notify_;
-    int pendingGun_ = 0;          // a gun that 1–4 chose, being scrolled into view
-    int pendingFrames_ = 0;       // frames it has waited
-    int dragCooldown_ = 0;        // frames before the next drag of the column
-    bool stickScrolled_ = false;  // the stick is held past the scroll threshold
-    std::deque<std::pair<int, int>> columnQueue_;  // gun column steps (+1, −1) waiting for it to rest, each with its gun
-    int columnAim_ = 2;            // the scroll position the column is heading for
-    int columnFocusGun_ = 0;       // the gun the focus ring follows while the column moves; 0: none
-    int leaveFrames_ = 0;          // Esc in a paused hunt: frames left to press back
-    const void* leaveScene_ = nullptr;
-    const void* focused_ = nullptr;     // the focused menu item (compared, never followed)
-    const void* focusScene_ = nullptr;  // the scene it belongs to
     bool mouseDown_ = false;
     engine::Vec2 mouseView_;
     float mouseDx_ = 0, mouseDy_ = 0;  // relative motion this frame, view pixels

@@ -14,12 +14,12 @@ TEST(Focus, TabReachesTheSoundButtonAndEnterPressesIt) {
     DESKTOP_REQUIRE(x);
     GameWindow game(x);
     auto focusOn = [&game](const char* picture) {
-        const std::optional<SDL_FRect> box = game.input()->focusBox();
-        const std::optional<engine::Vec2> at = sdl::findControl({picture});
+        const std::optional<SDL_FRect> box = game.keys().focusBox();
+        const std::optional<engine::Vec2> at = findPicture({picture});
         return box && at && at->x >= box->x && at->x <= box->x + box->w && at->y >= box->y && at->y <= box->y + box->h;
     };
     game.waitScreen("MainMenu")
-        .then("the sound is on", [] { return sdl::findControl({"BT_Sound_On_1_1-ipad.png"}).has_value(); }, 60)
+        .then("the sound is on", [] { return findPicture({"BT_Sound_On_1_1-ipad.png"}).has_value(); }, 60)
         .key("Tab")
         .then("first the privacy button (top left)", [&] { return focusOn("privacy_pol.png"); }, 60)
         .key("Tab")
@@ -30,7 +30,7 @@ TEST(Focus, TabReachesTheSoundButtonAndEnterPressesIt) {
             return x.capture(shot, "focus-ring-on-sound.png", x11Window(game.window()));
         })
         .key("Return")
-        .then("Enter pressed it: the sound is off", [] { return sdl::findControl({"BT_Sound_Off_1_2-ipad.png"}).has_value(); }, 60)
+        .then("Enter pressed it: the sound is off", [] { return findPicture({"BT_Sound_Off_1_2-ipad.png"}).has_value(); }, 60)
         .key("shift+Tab")
         .then("Shift+Tab goes back", [&] { return focusOn("privacy_pol.png"); }, 60)
         .key("shift+Tab")

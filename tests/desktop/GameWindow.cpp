@@ -2,9 +2,52 @@
 
 #include "tests/desktop/GameWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/Sprite.h"
+
 namespace desktop_test {
+
+namespace {
+struct Found {
+    const engine::Sprite* sprite = nullptr;
+    std::size_t rank = 0;
+};
+
+// Walks in draw order, so a later match is in front of an earlier one.
+void search(const engine::Node* node, const std::vector<std::string>& pictures, engine::Size window, Found& best) {
+    if (!node->isVisible()) return;
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
+        const auto it = std::find(pictures.begin(), pictures.end(), sprite->file());
+        if (it != pictures.end()) {
+            const std::size_t rank = static_cast<std::size_t>(it - pictures.begin());
+            const engine::Size size = sprite->contentSize();
+            const engine::Vec2 centre = sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+            const bool inWindow = centre.x >= 0 && centre.y >= 0 && centre.x <= window.width && centre.y <= window.height;
+            if (inWindow && (!best.sprite || rank <= best.rank)) best = Found{sprite, rank};
+        }
+    }
+    for (const engine::Node* child : node->children()) search(child, pictures, window, best);
+}
+}  // namespace
+
+std::optional<engine::Vec2> findPicture(const std::vector<std::string>& pictures) {
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Scene* scene = director->runningScene();
+    if (!scene) return std::nullopt;
+    Found best;
+    search(scene, pictures, director->winSize(), best);
+    if (!best.sprite) return std::nullopt;
+    const engine::Size size = best.sprite->contentSize();
+    return director->convertToUI(best.sprite->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+}
+
+std::string GameWindow::runningScreen() {
+    const engine::Scene* scene = engine::Director::getInstance()->runningScene();
+    const engine::Node* screen = scene ? scene->screen() : nullptr;
+    return screen ? screen->typeName() : std::string();
+}
 
 bool GameWindow::pumpEvents() {
     if (!host::WindowPlatform::pumpEvents()) return false;
@@ -42,7 +85,7 @@ bool GameWindow::clickFrame(float frameX, float frameY, int button) {
 }
 
 bool GameWindow::clickControl(const std::vector<std::string>& pictures, int button) {
-    const std::optional<engine::Vec2> at = sdl::findControl(pictures);
+    const std::optional<engine::Vec2> at = findPicture(pictures);
     if (!at) return false;
     return clickFrame(at->x, at->y, button);
 }

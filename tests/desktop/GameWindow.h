@@ -11,6 +11,7 @@
 // game's own application) until the steps are done.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,17 +22,29 @@
 #include "game/app/GameValues.h"
 #include "host/run/Runner.h"
 #include "host/desktop/WindowPlatform.h"
+#include "host/desktop/ControlKeys.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "tests/desktop/XServer.h"
 
 namespace desktop_test {
 
+// The view location (window pixels, origin top left) of the centre of the front-most visible
+// sprite in the running scene that shows one of `pictures` (earlier pictures win) with its
+// centre inside the window; nullopt when the running screen shows none. What a player looking
+// for a button by its picture would find.
+std::optional<engine::Vec2> findPicture(const std::vector<std::string>& pictures);
+
 class GameWindow : public host::WindowPlatform {
 public:
     using Step = std::function<bool()>;
 
     explicit GameWindow(XServer& x) : x_(x) {}
+
+    // The running screen's class name ("MainMenu", "Screen1", ...); empty when no scene runs.
+    static std::string runningScreen();
+    // The keys that press the game's controls, with the focus ring (ControlKeys.h).
+    const host::ControlKeys& keys() const { return *controlKeys(); }
 
     // Adds a step; `frames`: how long it may take.
     GameWindow& then(std::string name, Step step, int frames = 900) {

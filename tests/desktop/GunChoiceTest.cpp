@@ -52,15 +52,15 @@ TEST(GunChoice, Keys3And4AndTheWheelChooseGuns3And4) {
         .key("Next")
         .waitFrames(150)
         .then("two steps down, the column's limit", [] {
-            const std::optional<engine::Vec2> gun4 = sdl::findControl({"Shop_1_4-ipad.png"});
-            const std::optional<engine::Vec2> gun1 = sdl::findControl({"Shop_1_1-ipad.png"});
+            const std::optional<engine::Vec2> gun4 = findPicture({"Shop_1_4-ipad.png"});
+            const std::optional<engine::Vec2> gun1 = findPicture({"Shop_1_1-ipad.png"});
             return gun4 && !gun1;
         }, 1)
         .key("Up")
         .waitFrames(150)
         .key("Prior")
         .waitFrames(150)
-        .then("back at the top", [] { return sdl::findControl({"Shop_1_1-ipad.png"}) && !sdl::findControl({"Shop_1_3-ipad.png"}); }, 1);
+        .then("back at the top", [] { return findPicture({"Shop_1_1-ipad.png"}) && !findPicture({"Shop_1_3-ipad.png"}); }, 1);
     EXPECT_EQ(game.play(false, 640, 480), 0);
     EXPECT_EQ(game.failure(), "");
 }
@@ -73,8 +73,8 @@ TEST(GunChoice, TwoQuickWheelNotchesScrollTwice) {
     DESKTOP_REQUIRE(x);
     GameWindow game(x);
     auto ringOn = [&game](const char* picture) {
-        const std::optional<SDL_FRect> box = game.input()->focusBox();
-        const std::optional<engine::Vec2> at = sdl::findControl({picture});
+        const std::optional<SDL_FRect> box = game.keys().focusBox();
+        const std::optional<engine::Vec2> at = findPicture({picture});
         return box && at && at->x >= box->x && at->x <= box->x + box->w && at->y >= box->y && at->y <= box->y + box->h;
     };
     bool ringOnGun3 = false;
@@ -87,9 +87,9 @@ TEST(GunChoice, TwoQuickWheelNotchesScrollTwice) {
             return x.capture(shot, "guns-queued-second-step.png");
         })
         .then("two steps: gun 4 in view, gun 1 gone", [] {
-            return sdl::findControl({"Shop_1_4-ipad.png"}).has_value() && !sdl::findControl({"Shop_1_1-ipad.png"}).has_value();
+            return findPicture({"Shop_1_4-ipad.png"}).has_value() && !findPicture({"Shop_1_1-ipad.png"}).has_value();
         }, 400)
-        .then("at rest, no ring", [&] { return !game.input()->focusBox().has_value(); }, 300);
+        .then("at rest, no ring", [&] { return !game.keys().focusBox().has_value(); }, 300);
     EXPECT_EQ(game.play(false, 640, 480), 0);
     EXPECT_EQ(game.failure(), "");
     EXPECT_TRUE(ringOnGun3);

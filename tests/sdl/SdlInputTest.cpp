@@ -399,6 +399,40 @@ TEST_F(InputTest, MouseAimFollowsTheMouseAndItsButtonsFireAndReload) {
     EXPECT_TRUE(readings.empty()) << "mouse aim is off";
 }
 
+// The window goes by what the screen says of itself, whatever the screen is called: a round
+// lets mouse aim take effect, the home screen shows the gear and Esc there asks before quitting.
+TEST_F(InputTest, TheWindowGoesByWhatTheScreenSaysOfItselfNotByItsName) {
+    struct Case {
+        bool home, round;
+        bool mouseAim, gear, escAsks;
+    };
+    const Case cases[] = {{false, true, true, false, false}, {false, false, false, false, false}, {true, false, false, true, true}};
+    platform->input()->setMouseAim(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("home ") + (c.home ? "yes" : "no") + ", round " + (c.round ? "yes" : "no"));
+        layer->controls.home = c.home;
+        layer->controls.round = c.round;
+        frame();
+        EXPECT_EQ(platform->mouseAimAllowed(), c.mouseAim);
+        EXPECT_EQ(platform->input()->mouseAimActive(), c.mouseAim);
+        EXPECT_EQ(platform->overlays()->gearShown(), c.gear);
+        touches.clear();
+        pushKey(SDLK_ESCAPE, true);
+        frames(2);
+        EXPECT_EQ(platform->overlays()->front() == host::Overlays::Kind::QuitBox, c.escAsks);
+        if (c.escAsks) {
+            EXPECT_TRUE(touches.empty()) << "the quit box, not the game, takes Esc: " << describe(touches);
+            pushKey(SDLK_ESCAPE, true);  // closes the box
+            frames(2);
+        } else {
+            EXPECT_FALSE(touches.empty()) << "elsewhere Esc presses a control";
+        }
+        EXPECT_EQ(platform->overlays()->front(), host::Overlays::Kind::None);
+        if (engine::Director::getInstance()->isPaused()) engine::Director::getInstance()->resume();
+    }
+    platform->input()->setMouseAim(false);
+}
+
 TEST_F(InputTest, SensitivityScalesTheTiltAndIsKeptInTheSettingsFile) {
     pushKey(SDLK_PLUS, true);
     frame();

@@ -47,6 +47,9 @@ public:
         return layer;
     }
     const char* typeName() const override { return "Screen1"; }
+    // A running round with what the test puts in `controls`.
+    void describeControls(engine::ScreenControls& out) const override { out = controls; }
+    engine::ScreenControls controls;
 };
 
 class WindowTest : public ::testing::Test {
@@ -104,6 +107,13 @@ protected:
         play = addSprite("BT_Play_Area_Play_1_1-ipad.png", kPause);
         play->setVisible(false);
         back = addSprite("BT_Back_1_1-ipad.png", kBack);
+        layer->controls.round = true;
+        layer->controls.backdrop = sea;
+        layer->controls.controls = {{engine::ControlRole::Fire, fire},
+                                    {engine::ControlRole::Reload, reload},
+                                    {engine::ControlRole::Pause, pause},
+                                    {engine::ControlRole::Resume, play},
+                                    {engine::ControlRole::Back, back}};
 
         auto* listener = engine::EventListenerTouchAllAtOnce::create();
         auto record = [this](engine::TouchPhase phase) {
@@ -205,7 +215,7 @@ protected:
     TempDir dataHome;
     test_support::ScopedEnv env;  // put back after the window is closed
     std::unique_ptr<host::WindowPlatform> platform;
-    engine::Layer* layer = nullptr;
+    HuntLikeLayer* layer = nullptr;
     engine::Sprite *fire = nullptr, *reload = nullptr, *pause = nullptr, *play = nullptr, *back = nullptr;
     std::vector<SeenTouch> touches;
     std::vector<engine::Vec2> readings;
