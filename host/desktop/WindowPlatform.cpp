@@ -211,7 +211,10 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
         }
     }
     if (options.fullscreen || settings_.fullscreen) enterFullscreen();
-    vsyncPaces_ = renderer_->vsync();
+    speed_ = options.speed;
+    // Faster than the clock, the loop paces itself by sleeping to a fraction of the interval
+    // (where vsync still holds frames to the display, each frame is longer in game time).
+    vsyncPaces_ = speed_ == 1 && renderer_->vsync();
     setWindowIcon();
 
     input_ = std::make_unique<sdl::SdlInput>(
@@ -481,7 +484,9 @@ float WindowPlatform::nextFrameDelta() {
     double dt = std::chrono::duration<double>(now - *lastDelta_).count();
     lastDelta_ = now;
     // A stall (a dragged window, a debugger, a slow disk) counts as one frame, so nothing jumps.
+    // Faster than the clock, a slow frame that is no stall is as long as a frame may be.
     if (dt > kMaxFrameSeconds) dt = interval;
+    else dt = std::min(dt * speed_, static_cast<double>(kMaxFrameSeconds));
     // A frame has a length, so its replay's `step` can say it (two clock reads a whole frame
     // apart never meet; this only guards the rule).
     dt = std::max(dt, 1e-6);
@@ -490,7 +495,7 @@ float WindowPlatform::nextFrameDelta() {
 
 void WindowPlatform::endFrame() {
     const Clock::time_point now = Clock::now();
-    const double interval = animationInterval();
+    const double interval = animationInterval() / speed_;  // of the clock
     if (lastEnd_) {
         const double frame = std::chrono::duration<double>(now - *lastEnd_).count();
         averageFrame_ = framesMeasured_ == 0 ? frame : 0.9 * averageFrame_ + 0.1 * frame;

@@ -199,6 +199,7 @@ private:
     ReplaySource replaySource_;
 
     // Pacing.
+    double speed_ = 1;  // --speed: game seconds per second of the clock
     std::optional<Clock::time_point> lastDelta_;
     Clock::time_point deadline_;
     bool vsyncPaces_ = false;

@@ -19,10 +19,11 @@ protected:
         if (!ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(displayProblem());
         useWindowEnvironment(env, dataHome.path());
     }
-    void open(int w, int h) {
+    void open(int w, int h, int speed = 1) {
         host::HostOptions options;
         options.windowWidth = w;
         options.windowHeight = h;
+        options.speed = speed;
         std::string error;
         ASSERT_TRUE(window.open(options, error)) << error;
     }
@@ -81,6 +82,30 @@ TEST_F(FrameTest, FramesArePacedToTheIntervalAndAStallCountsAsOneFrame) {
     if (std::chrono::steady_clock::now() - slowStart < std::chrono::milliseconds(200)) {
         EXPECT_GT(slow, 0.03f) << "a slow frame that is no stall is measured as it was";
     }
+}
+
+// --speed 4: frames come four times as often and each is as long in game time as at 1, so the
+// game's time runs four times as fast as the clock.
+TEST_F(FrameTest, AtSpeedFourGameTimeRunsFourTimesAsFastAsTheClock) {
+    open(640, 480, 4);
+    const double interval = engine::Director::getInstance()->animationInterval() > 0
+                                ? engine::Director::getInstance()->animationInterval()
+                                : 1.0 / 60;
+    constexpr int kFrames = 60;
+    window.pumpEvents();
+    window.nextFrameDelta();  // the clock's time from here on is measured
+    const auto start = std::chrono::steady_clock::now();
+    window.endFrame();
+    double gameTime = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        window.pumpEvents();
+        gameTime += window.nextFrameDelta();
+        window.endFrame();
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(wall, 0.8 * (kFrames - 1) * interval / 4) << "the loop is paced, not free-running";
+    EXPECT_GE(gameTime, 0.8 * (kFrames - 1) * interval) << "a frame is as long in game time as at speed 1";
+    EXPECT_LE(gameTime, 4 * wall + 1e-3) << "game time is four times the clock's, never more";
 }
 
 }  // namespace
