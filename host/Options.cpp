@@ -170,10 +170,11 @@ std::string usage() {
                       every half second, complete when the game ends or the window closes).
                       Every window session keeps its replay in memory anyway: F9 saves it so
                       far to <data folder>/replays/. A window run without --seed draws one.
-  --speed N           window mode: game time runs N times as fast as the clock (1 to 8,
-                      default 1): frames come N times as often, each as long in game time
-                      as it would be at 1. For tests that play long stretches through the
-                      window; a recording of it still replays frame for frame
+  --speed N           window mode: game time runs up to N times as fast as the clock (1 to
+                      8, default 1): frames come N times as often, each 1/60 s of game
+                      time as headless, and one is drawn every 0.1 s. For tests that play
+                      long stretches through the window; a recording replays frame for
+                      frame as ever
   --replay FILE       run a recording headless, with the window size and seed it names, on a
                       throwaway store seeded from its 'set' lines (never your own progress);
                       with --trace it writes the session's trace again. Add 'state' or

@@ -42,6 +42,8 @@ namespace host {
 
 namespace {
 constexpr float kSensitivityStep = 1.25f;
+// Faster than the clock (--speed), the window shows a frame this often.
+constexpr auto kFastDrawEvery = std::chrono::milliseconds(100);
 const char* const kFontName = "fonts/Britannic Bold.ttf";
 const char* const kPolicyName = "privacy_policy.html";
 
@@ -481,12 +483,21 @@ float WindowPlatform::nextFrameDelta() {
         deadline_ = now;
         return static_cast<float>(interval);
     }
+    if (speed_ > 1) {
+        // Faster than the clock every frame is one interval of game time, as headless, however
+        // long the machine takes for it (a busy machine slows the game down, it does not make
+        // the frames coarser), and drawing, which is most of a frame's cost, happens only a
+        // few times a second of the clock: enough to watch, click and take a screenshot.
+        const bool draw = now - lastDrawn_ >= kFastDrawEvery;
+        if (draw) lastDrawn_ = now;
+        if (renderer_) renderer_->setDrawsFrames(draw);
+        lastDelta_ = now;
+        return static_cast<float>(interval);
+    }
     double dt = std::chrono::duration<double>(now - *lastDelta_).count();
     lastDelta_ = now;
     // A stall (a dragged window, a debugger, a slow disk) counts as one frame, so nothing jumps.
-    // Faster than the clock, a slow frame that is no stall is as long as a frame may be.
     if (dt > kMaxFrameSeconds) dt = interval;
-    else dt = std::min(dt * speed_, static_cast<double>(kMaxFrameSeconds));
     // A frame has a length, so its replay's `step` can say it (two clock reads a whole frame
     // apart never meet; this only guards the rule).
     dt = std::max(dt, 1e-6);

@@ -84,9 +84,9 @@ TEST_F(FrameTest, FramesArePacedToTheIntervalAndAStallCountsAsOneFrame) {
     }
 }
 
-// --speed 4: frames come four times as often and each is as long in game time as at 1, so the
-// game's time runs four times as fast as the clock.
-TEST_F(FrameTest, AtSpeedFourGameTimeRunsFourTimesAsFastAsTheClock) {
+// --speed 4: frames come four times as often, each one interval of game time, so the game's
+// time runs at most four times as fast as the clock; only a frame now and then is drawn.
+TEST_F(FrameTest, AtSpeedFourFramesComeFourTimesAsOftenAndFewAreDrawn) {
     open(640, 480, 4);
     const double interval = engine::Director::getInstance()->animationInterval() > 0
                                 ? engine::Director::getInstance()->animationInterval()
@@ -96,16 +96,24 @@ TEST_F(FrameTest, AtSpeedFourGameTimeRunsFourTimesAsFastAsTheClock) {
     window.nextFrameDelta();  // the clock's time from here on is measured
     const auto start = std::chrono::steady_clock::now();
     window.endFrame();
-    double gameTime = 0;
+    int drawn = 0;
     for (int i = 0; i < kFrames; ++i) {
         window.pumpEvents();
-        gameTime += window.nextFrameDelta();
+        EXPECT_NEAR(window.nextFrameDelta(), interval, 1e-6) << "frame " << i;
+        drawn += window.renderer()->wantsFrame() ? 1 : 0;
         window.endFrame();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(wall, 0.8 * (kFrames - 1) * interval / 4) << "the loop is paced, not free-running";
-    EXPECT_GE(gameTime, 0.8 * (kFrames - 1) * interval) << "a frame is as long in game time as at speed 1";
-    EXPECT_LE(gameTime, 4 * wall + 1e-3) << "game time is four times the clock's, never more";
+    EXPECT_LE(kFrames * interval, 4 * wall + 1e-3) << "game time runs four times as fast as the clock, never more";
+    EXPECT_GE(drawn, 1) << "the first fast frame is drawn";
+    EXPECT_LE(drawn, 1 + wall / 0.1) << "a frame is drawn at most every 0.1 s of the clock";
+    window.close();
+    open(640, 480);
+    window.nextFrameDelta();
+    window.endFrame();
+    window.nextFrameDelta();
+    EXPECT_TRUE(window.renderer()->wantsFrame()) << "at speed 1 every frame is drawn";
 }
 
 }  // namespace
