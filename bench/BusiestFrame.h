@@ -26,7 +26,7 @@
 #include "engine/Texture.h"
 #include "game/app/GameValues.h"
 #include "game/hunt/Screen1.h"
-#include "host/SeaMirror.h"
+#include "host/common/SeaMirror.h"
 #include "platform/sdl/SdlFonts.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlRenderer.h"

@@ -29,9 +29,9 @@
 #include "engine/StateWriter.h"
 #include "engine/Trace.h"
 #include "game/app/GameApplication.h"
-#include "host/HeadlessPlatform.h"
-#include "host/Runner.h"
-#include "host/TraceFile.h"
+#include "host/headless/HeadlessPlatform.h"
+#include "host/run/Runner.h"
+#include "host/common/TraceFile.h"
 #include "platform/sqlite/SqliteStore.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "game/app/GameApplication.h"
 #include "game/app/GameValues.h"
 #include "game/hunt/Screen22.h"
-#include "host/Autoplay.h"
-#include "host/HeadlessPlatform.h"
-#include "host/Runner.h"
+#include "host/run/Autoplay.h"
+#include "host/headless/HeadlessPlatform.h"
+#include "host/run/Runner.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sqlite/SqliteStore.h"
 

@@ -2,7 +2,7 @@
 // its software renderer: what the game's window draws against raw SDL drawing the same picture
 // straight into its window, frame by frame in turn, each frame timed from its first draw to the
 // end of SDL_RenderPresent. "Ours" is the window's own path: the node tree walked as the
-// director walks it, through the sea mirror (host/SeaMirror.h) into sdl::SdlRenderer, and the
+// director walks it, through the sea mirror (host/common/SeaMirror.h) into sdl::SdlRenderer, and the
 // window's overlays drawn over it (host/desktop/Overlays.h, as in a running hunt). Raw SDL draws
 // the quads that walk gives, mirrored sea copies included, with SDL_RenderCopy(Ex)F from
 // rectangles, angles and blend modes worked out before the clock starts. A third program draws
@@ -31,7 +31,7 @@
 #include "bench/BenchProcess.h"
 #include "bench/BusiestFrame.h"
 #include "engine/Director.h"
-#include "host/SeaMirror.h"
+#include "host/common/SeaMirror.h"
 #include "host/desktop/Overlays.h"
 #include "platform/sdl/SdlRenderer.h"
 

@@ -5,7 +5,7 @@
 // message box closed (dismissMessageBox). Every source — mouse, fingers, keys, pads, the
 // autoplayer, a script — passes here alike, so an observer sees all the input a session got,
 // in the order and the frame it arrived. The host's session recorder is the observer
-// (host/Recorder.h). One observer at a time; none by default.
+// (host/replay/Recorder.h). One observer at a time; none by default.
 
 #include <functional>
 

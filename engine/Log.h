@@ -1,7 +1,7 @@
 #pragma once
 // The debug log. Each line goes to every attached sink: stderr, the trace, a test's capture.
 // Lines carry no level and no trailing newline. The host attaches the stderr and trace sinks
-// (host/Runner.cpp).
+// (host/run/Runner.cpp).
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // the box. While any box is up it takes the touches: nothing reaches the game's listeners
 // until it is dismissed. Boxes shown while one is up queue behind it.
 // Here: the queue of boxes and its trace. Elsewhere: drawing the box and closing it on a
-// click (host/desktop/Overlays.cpp); headless, the script's `dismiss` closes it (host/Runner.cpp);
+// click (host/desktop/Overlays.cpp); headless, the script's `dismiss` closes it (host/run/ScriptDriver.cpp);
 // holding back the touches (EventDispatcher).
 
 #include <cstddef>

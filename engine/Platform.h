@@ -10,7 +10,7 @@
 //   ImageDecoder       platform/sdl: SDL_image
 //   FontBackend        platform/sdl: SDL_ttf
 //   RenderBackend      platform/sdl: on the window (host/desktop/WindowPlatform.cpp), or offscreen
-//                      for headless screenshots only (host/Runner.cpp); else null
+//                      for headless screenshots only (host/headless/OffscreenRenderer.h); else null
 //   AudioBackend       platform/sdl: SDL_mixer in a window; null headless, where the trace
 //                      shows what was played (engine/Audio.cpp)
 //   MessageBoxBackend  null on both hosts: the window's overlay reads the engine's queue of

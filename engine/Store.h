@@ -4,7 +4,7 @@
 // want to say so. Keys are the game's own constants.
 // Here: the interface, the in-memory store, and `store()`, which traces every write.
 // Elsewhere: the SQLite file of the desktop (platform/sqlite/SqliteStore.h); choosing and
-// opening it, and calling `poll` once a frame (host/Runner.cpp).
+// opening it, and calling `poll` once a frame (host/run/FrameLoop.cpp).
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // (AudioEngine), store writes and flushes (store()), message boxes, scene starts (Director) —
 // whatever backend is installed, so a headless run and a window run trace alike.
 // Here: the sink seam and `traceEvent`. Elsewhere: the trace file and its clock
-// (host/TraceFile.h), and the kinds the host writes itself — "log", "scene", "state",
-// "java" (host/Runner.cpp, host/JavaHost.cpp).
+// (host/common/TraceFile.h), and the kinds the host writes itself — "log", "scene", "state",
+// "java" (host/run/Runner.cpp, host/java/JavaCalls.cpp).
 
 #include <functional>
 #include <string>

@@ -13,6 +13,9 @@ its own floor and the floors it stands on, never a floor beside or above it:
     game/              engine/, itself, <jni.h>; no SDL, no SQLite, no platform/, no host/
     a screen           its own header, and in game/hunt/ the hunt screens' shared base;
                        never another screen (screens meet through game/app/SceneManager)
+    host/              everything below it; inside it, host/common/ (what the rooms share)
+                       includes no other room, and only the executable (host/run/main.cpp)
+                       includes the window's room, host/desktop/
 
 Prints one line per forbidden include (file:line: what and why) and exits 1 when there is any;
 exits 0 and prints nothing when the tree keeps the rules.
@@ -30,13 +33,16 @@ SOURCES = (".h", ".hpp", ".cpp", ".cc", ".c")
 SCREEN_FOLDERS = ("game/screens", "game/hunt")
 SHARED_SCREEN_BASE = "game/hunt/HuntScreen.h"
 
+# The one file of the host that picks the platform it runs on.
+EXECUTABLE = "host/run/main.cpp"
+
 SDL = re.compile(r"^SDL2?/|^SDL[_.]|^SDL$")
 SQLITE = re.compile(r"^sqlite3(ext)?\.h$")
 
 
 def floor_of(path):
     """The floor a project path belongs to, or None for folders without rules."""
-    for floor in ("engine", "platform/sdl", "platform/sqlite", "game"):
+    for floor in ("engine", "platform/sdl", "platform/sqlite", "game", "host"):
         if path == floor or path.startswith(floor + "/"):
             return floor
     return None
@@ -61,8 +67,21 @@ def screen_of(path):
     return None
 
 
+def host_problem(path, target):
+    """Why an include between the host's rooms is forbidden, or None."""
+    if target is None or not target.startswith("host/"):
+        return None
+    if path.startswith("host/common/") and not target.startswith("host/common/"):
+        return "host/common/ is what the host's rooms share: it includes no other room"
+    if target.startswith("host/desktop/") and not path.startswith("host/desktop/") and path != EXECUTABLE:
+        return "only the executable (host/run/main.cpp) picks the window (host/desktop/)"
+    return None
+
+
 def problem(path, floor, angle, name, target):
     """Why this include is forbidden, or None."""
+    if floor == "host":
+        return None if angle else host_problem(path, target)
     if angle:
         if SDL.search(name) and floor in ("engine", "platform/sqlite", "game"):
             return "SDL belongs to platform/sdl and the host"
@@ -94,7 +113,7 @@ def problem(path, floor, angle, name, target):
 
 def check(root):
     found = []
-    for floor in ("engine", "platform", "game"):
+    for floor in ("engine", "platform", "game", "host"):
         base = root / floor
         if not base.is_dir():
             continue

@@ -36,7 +36,7 @@ SDL_Surface* decode(const std::string& path) {
     return rgba;
 }
 
-// The VM as the game creates it (host/JavaHost.cpp: keep the two lists alike).
+// The VM as the game creates it (host/java/JavaVm.cpp: keep the two lists alike).
 JNIEnv* createVm(const std::string& jar) {
     const char* libjvm = std::getenv("PELAGOR_LIBJVM");
     void* library = dlopen(libjvm && *libjvm ? libjvm : PELAGOR_LIBJVM_PATH, RTLD_NOW | RTLD_GLOBAL);

@@ -18,13 +18,6 @@ using namespace palette;
 const SDL_Color kFocus{60, 150, 205, 255};
 constexpr float kPi = 3.14159265358979f;
 
-double nowSeconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
-
-float uiScale(const sdl::SdlRenderer& r) {
-    const float s = std::min(static_cast<float>(r.frameWidth()) / 1024.0f, static_cast<float>(r.frameHeight()) / 768.0f);
-    return std::max(0.5f, s);
-}
-
 bool inside(const SDL_FRect& r, SDL_FPoint p) { return r.w > 0 && p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h; }
 
 // A filled star-shaped polygon around (cx, cy), one corner per radius, as a triangle fan, in

@@ -4,7 +4,7 @@
 //   - the message box (engine::topMessageBox(): title, text, OK). A click, Enter, Space, Esc
 //     or pad A/B dismisses it (engine::dismissMessageBox()); the game goes on behind it.
 //   - the leaderboard: the best of the local totals that "submitscore" keeps (localBest()),
-//     or the online board's top ten and the player's own row (host/OnlineBoard.h), under a
+//     or the online board's top ten and the player's own row (host/java/OnlineBoard.h), under a
 //     line that says which board it is.
 //   - a page of text: the privacy policy when no browser can show it (scrolls with the wheel,
 //     the arrow keys or the d-pad).
@@ -26,8 +26,11 @@
 // button presses) and lets releases, motion and sticks through, so nothing the game holds
 // gets stuck. The leaderboard and the page close on a click, Enter, Space, Esc or pad A/B.
 //
-// Here: state, input and drawing of the overlays. Elsewhere: when they open (the Java call
-// handler and F1 in host/WindowPlatform.cpp), the drawing primitives (platform/sdl/SdlRenderer).
+// Here: the overlays' contract. Their state, input and drawing order: Overlays.cpp; the panels of
+// text (message box, notice, page, help): OverlayPanels.cpp; the leaderboard:
+// OverlayLeaderboard.cpp; the quit box, pause sign, hint, gear and focus ring: OverlayPrompts.cpp;
+// a page's text from HTML: HtmlText.h. Elsewhere: when they open (the Java call handler and F1
+// in host/desktop/WindowPlatform.cpp), the drawing primitives (platform/sdl/SdlRenderer).
 
 #include <SDL.h>
 
@@ -37,8 +40,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/JavaHost.h"
-#include "host/OnlineBoard.h"
+#include "host/java/JavaHost.h"
+#include "host/java/OnlineBoard.h"
+#include "host/desktop/HtmlText.h"  // the page's text (showPage)
 #include "host/desktop/SettingsPanel.h"
 #include "host/desktop/Toasts.h"
 
@@ -136,6 +140,20 @@ private:
     struct Panel {
         SDL_FRect box, ok;
     };
+    // The sizes every panel of text is laid out with, in frame pixels for this frame.
+    struct Metrics {
+        float s;       // the ui's scale (uiScale)
+        float body;    // body text size
+        float lineH;   // its line height
+        float margin;  // inside the panel, left and right
+        float top;     // from the panel's top to its text (the title's room)
+        float bottom;  // under the text (OK's room)
+    };
+    Metrics metrics(sdl::SdlRenderer& r) const;
+    // The ui's scale for this frame: 1 at 1024 x 768, never under 0.5.
+    static float uiScale(const sdl::SdlRenderer& r);
+    // Real time, in seconds (the hint and the toasts go by it).
+    static double nowSeconds();
     Panel layoutPanel(sdl::SdlRenderer& r, float width, float height) const;
     void drawPanel(sdl::SdlRenderer& r, const Panel& panel, const std::string& title, bool withOk);
     // Lines of `text` no wider than `width`: broken between words, and inside a word that is
@@ -152,6 +170,11 @@ private:
     bool handleQuitBox(const SDL_Event& e);
     // Over the game with nothing in front: the hint and the gear take clicks on themselves.
     bool handleUncovered(const SDL_Event& e);
+    // A panel of wrapped, centred text with OK: the message box and the notice.
+    void drawTextBox(sdl::SdlRenderer& r, const Metrics& sizes, const std::string& title, const std::string& text);
+    void drawLeaderboard(sdl::SdlRenderer& r, const Metrics& sizes);
+    void drawPage(sdl::SdlRenderer& r, const Metrics& sizes);
+    void drawHelp(sdl::SdlRenderer& r, const Metrics& sizes);
     void drawQuitBox(sdl::SdlRenderer& r);
     void drawHint(sdl::SdlRenderer& r);
     void drawGear(sdl::SdlRenderer& r);
@@ -201,13 +224,5 @@ std::vector<LeaderboardEntry> localBest(const std::vector<LeaderboardEntry>& sub
 // "2026-12-20 11:00" in the local time zone, a time without a zone keeps its clock, and
 // anything else is shown as it is.
 std::string displayWhen(const std::string& when);
-
-// The readable text of an HTML page: the title, then one paragraph per block (p, h1–h6, li,
-// br), tags dropped, white space folded, the usual entities decoded.
-struct PageText {
-    std::string title;
-    std::vector<std::string> paragraphs;
-};
-PageText htmlToText(const std::string& html);
 
 }  // namespace host

@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "engine/Log.h"
-#include "host/Paths.h"
-#include "host/Quote.h"
-#include "host/SafeFile.h"
+#include "host/common/Paths.h"
+#include "host/common/Quote.h"
+#include "host/common/SafeFile.h"
 
 namespace host {
 namespace {

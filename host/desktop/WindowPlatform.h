@@ -51,7 +51,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HostPlatform.h"
+#include "host/run/HostPlatform.h"
 #include "host/desktop/Overlays.h"
 #include "host/desktop/Settings.h"
 

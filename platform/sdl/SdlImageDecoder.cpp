@@ -1,7 +1,7 @@
 // Image decoding with SDL_image: PNG and JPEG files (no other format) to 8-bit RGBA rows from the top.
 // Needs no display and no SDL_Init. The file is read whole and its structure looked at first
 // (PictureCheck.h), so a cut or damaged picture is refused with a reason. Here: decoding only;
-// textures are SdlRenderer.cpp's.
+// textures are the renderer's (SdlRendererQuads.cpp).
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -21,8 +21,9 @@
 // `saveScreenshot` can draw that frame once more into a texture of the frame's size and write
 // it as the game drew it, overlays included; offscreen it writes the surface.
 //
-// Here: textures, text pictures, quads, frames, screenshots. Elsewhere: the window and its
-// pacing (host/desktop/WindowPlatform.cpp), what the overlays show (host/desktop/Overlays.cpp).
+// Here: frames, screenshots (SdlRenderer.cpp); textures, quads, filled shapes
+// (SdlRendererQuads.cpp); text pictures (SdlRendererText.cpp). Elsewhere: the window and its
+// pacing (host/desktop/WindowPlatform.cpp), what the overlays show (host/desktop/Overlays.h).
 
 #include <SDL.h>
 

@@ -1,6 +1,8 @@
 // SQLite progress store. Here: validation before any write, the lock, the settings table,
 // every row read at open and again when another program committed, writes through statements
 // prepared once, the writes that wait for a retry. Elsewhere: tracing (engine/Store.cpp).
+// One concern that reads best whole: opening, reloading, writing and retrying all go through
+// the one connection, its lock and its statements, so the file stays whole past 500 lines.
 
 #include "platform/sqlite/SqliteStore.h"
 

@@ -12,7 +12,7 @@
 #include "BridgeSupport.h"
 #include "engine/JniHelper.h"
 #include "game/app/GameValues.h"
-#include "host/JavaHost.h"
+#include "host/java/JavaHost.h"
 
 namespace bridge_test {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/OnlineBoard.h"
+#include "host/java/OnlineBoard.h"
 #include "host/desktop/Overlays.h"
 #include "host/desktop/Settings.h"
 #include "host/desktop/SettingsPanel.h"

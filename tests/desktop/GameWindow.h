@@ -19,7 +19,7 @@
 #include "engine/Scene.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameValues.h"
-#include "host/Runner.h"
+#include "host/run/Runner.h"
 #include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "host/OnlineBoard.h"
+#include "host/java/OnlineBoard.h"
 #include "tests/desktop/XServer.h"
 #include "tests/support/Scenario.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "host/JavaHost.h"
+#include "host/java/JavaHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = [] {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Options.h"
+#include "host/run/Options.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/Replay.h"
-#include "host/Script.h"
+#include "host/replay/ReplayHeader.h"
+#include "host/run/Script.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/Script.h"
+#include "host/run/Script.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 #include "engine/Sprite.h"
 #include "game/hunt/Screen1.h"
 #include "game/hunt/Screen22.h"
-#include "host/Autoplay.h"
+#include "host/run/Autoplay.h"
 #include "tests/game/HuntTestFixture.h"
 #include "tests/support/Scenario.h"
 

@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/OnlineBoard.h"
+#include "host/java/OnlineBoard.h"
 #include "platform/sqlite/SqliteStore.h"
 #include "tests/support/Scenario.h"
 

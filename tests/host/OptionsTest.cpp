@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Options.h"
+#include "host/run/Options.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/OutputCheck.h"
+#include "host/common/OutputCheck.h"
 #include "tests/support/Scenario.h"
 
 namespace {

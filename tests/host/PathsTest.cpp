@@ -10,7 +10,7 @@
 #include <fstream>
 #include <optional>
 
-#include "host/Paths.h"
+#include "host/common/Paths.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {

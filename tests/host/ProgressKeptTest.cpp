@@ -16,8 +16,8 @@
 
 #include "engine/Store.h"
 #include "game/app/GameApplication.h"
-#include "host/HeadlessPlatform.h"
-#include "host/Runner.h"
+#include "host/headless/HeadlessPlatform.h"
+#include "host/run/Runner.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/ScopedEnv.h"
 

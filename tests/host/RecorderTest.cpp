@@ -10,9 +10,9 @@
 #include "engine/Events.h"
 #include "engine/InputObserver.h"
 #include "engine/MessageBox.h"
-#include "host/Recorder.h"
-#include "host/Replay.h"
-#include "host/Script.h"
+#include "host/replay/Recorder.h"
+#include "host/replay/ReplayHeader.h"
+#include "host/run/Script.h"
 #include "tests/support/Scenario.h"
 
 namespace {

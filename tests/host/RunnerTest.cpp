@@ -20,8 +20,8 @@
 #include "engine/Scene.h"
 #include "engine/StateWriter.h"
 #include "engine/Store.h"
-#include "host/HeadlessPlatform.h"
-#include "host/Runner.h"
+#include "host/headless/HeadlessPlatform.h"
+#include "host/run/Runner.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/ScopedEnv.h"
 

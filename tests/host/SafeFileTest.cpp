@@ -1,6 +1,6 @@
 // Replacing a file as a whole: links planted where a temporary could go are not followed.
 
-#include "host/SafeFile.h"
+#include "host/common/SafeFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "host/Quote.h"
-#include "host/Script.h"
+#include "host/common/Quote.h"
+#include "host/run/Script.h"
 #include "tests/support/Scenario.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/StateWriter.h"
 #include "engine/Trace.h"
-#include "host/TraceFile.h"
+#include "host/common/TraceFile.h"
 #include "tests/support/Scenario.h"
 
 namespace {

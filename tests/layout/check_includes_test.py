@@ -27,7 +27,10 @@ TREE = {
     "game/hunt/HuntScreen.h": "",
     "game/hunt/Screen1.h": '#include "game/hunt/HuntScreen.h"\n',
     "game/hunt/Screen22.h": '#include "HuntScreen.h"\n',
-    "host/Runner.h": "",
+    "host/run/Runner.h": '#include "host/common/Paths.h"\n',
+    "host/run/main.cpp": '#include "host/desktop/WindowPlatform.h"\n#include "host/run/Runner.h"\n',
+    "host/common/Paths.h": "",
+    "host/desktop/WindowPlatform.h": '#include "host/run/Runner.h"\n#include <SDL.h>\n',
 }
 
 # (file, the line planted at its top, what the checker must say; None: nothing)
@@ -36,23 +39,28 @@ CASES = [
     ("engine/Node.cpp", "#include <SDL2/SDL_image.h>", "SDL belongs to platform/sdl"),
     ("engine/Store.cpp", "#include <sqlite3.h>", "SQLite belongs to platform/sqlite"),
     ("engine/Node.cpp", '#include "game/screens/MainMenu.h"', "the engine stands on nothing"),
-    ("engine/Node.cpp", '#include "host/Runner.h"', "host/ stands on top"),
+    ("engine/Node.cpp", '#include "host/run/Runner.h"', "host/ stands on top"),
     ("engine/Node.cpp", "#include <jni.h>", "<jni.h> belongs to the engine's JniHelper"),
     ("game/screens/ChooseGun.cpp", '#include "game/screens/MainMenu.h"', "never includes another screen"),
     ("game/hunt/Screen22.cpp", '#include "Screen1.h"', "never includes another screen"),
     ("game/screens/ChooseGun.cpp", '#include "game/hunt/HuntScreen.h"', "never includes another screen"),
     ("game/app/GameValues.cpp", '#include "platform/sdl/SdlAudio.cpp"', "only through the engine's services"),
     ("game/app/GameValues.cpp", "#include <SDL.h>", "SDL belongs to platform/sdl"),
-    ("game/app/GameValues.cpp", '#include "host/Runner.h"', "host/ stands on top"),
+    ("game/app/GameValues.cpp", '#include "host/run/Runner.h"', "host/ stands on top"),
     ("platform/sdl/SdlImage.cpp", '#include "platform/sqlite/SqliteStore.cpp"', "a backend stands on the engine alone"),
     ("platform/sqlite/Other.cpp", "#include <SDL.h>", "SDL belongs to platform/sdl"),
     ("platform/sdl/SdlImage.cpp", '#include "game/screens/MainMenu.h"', "a backend stands on the engine alone"),
+    ("host/run/Runner.cpp", '#include "host/desktop/WindowPlatform.h"', "only the executable"),
+    ("host/java/JavaVm.cpp", '#include "host/desktop/WindowPlatform.h"', "only the executable"),
+    ("host/common/Paths.cpp", '#include "host/run/Runner.h"', "includes no other room"),
     # What is allowed stays quiet.
     ("game/hunt/Screen22.cpp", '#include "game/hunt/Screen22.h"', None),
     ("game/hunt/Screen1.cpp", '#include "HuntScreen.h"', None),
     ("game/screens/ChooseGun.cpp", '#include "game/app/SceneManager.h"', None),
     ("platform/sdl/SdlImage.cpp", '#include "engine/Geometry.h"', None),
     ("engine/Node.cpp", '#include "JniHelper.h"', None),
+    ("host/common/Paths.cpp", '#include "Paths.h"', None),
+    ("host/desktop/Overlays.cpp", '#include "host/desktop/WindowPlatform.h"', None),
 ]
 
 

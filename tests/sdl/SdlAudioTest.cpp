@@ -15,7 +15,7 @@
 
 #include "engine/Director.h"
 #include "game/app/GameApplication.h"
-#include "host/Runner.h"
+#include "host/run/Runner.h"
 #include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/sdl/SdlTestSupport.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "engine/Director.h"
-#include "host/Options.h"
+#include "host/run/Options.h"
 #include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "tests/sdl/SdlTestSupport.h"

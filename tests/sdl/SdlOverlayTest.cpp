@@ -9,7 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "host/JavaHost.h"
+#include "host/java/JavaHost.h"
 #include "tests/sdl/WindowFixture.h"
 
 namespace sdl_test {

@@ -23,7 +23,7 @@
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "host/Options.h"
+#include "host/run/Options.h"
 #include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"

@@ -1,4 +1,4 @@
-#include "host/JavaHost.h"
+#include "host/java/JavaHost.h"
 
 #include <gtest/gtest.h>
 #include <jni.h>
