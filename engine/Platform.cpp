@@ -54,14 +54,20 @@ struct Installed {
     std::string root = ".";
 };
 
+PlatformBackends nullBackends() {
+    PlatformBackends b;
+    b.images = std::make_shared<NullImageDecoder>();
+    b.fonts = std::make_shared<NullFontBackend>();
+    b.renderer = std::make_shared<NullRenderer>();
+    b.audio = std::make_shared<NullAudio>();
+    b.messageBoxes = std::make_shared<NullMessageBoxes>();
+    return b;
+}
+
 Installed& installed() {
     static Installed s = [] {
         Installed i;
-        i.backends.images = std::make_shared<NullImageDecoder>();
-        i.backends.fonts = std::make_shared<NullFontBackend>();
-        i.backends.renderer = std::make_shared<NullRenderer>();
-        i.backends.audio = std::make_shared<NullAudio>();
-        i.backends.messageBoxes = std::make_shared<NullMessageBoxes>();
+        i.backends = nullBackends();
         return i;
     }();
     return s;
@@ -79,6 +85,12 @@ void installPlatform(const PlatformBackends& backends) {
     }
     if (backends.audio) s.backends.audio = backends.audio;
     if (backends.messageBoxes) s.backends.messageBoxes = backends.messageBoxes;
+}
+
+void installNullPlatform() {
+    Installed& s = installed();
+    s.backends = nullBackends();
+    s.realRenderer = false;
 }
 
 ImageDecoder& imageDecoder() { return *installed().backends.images; }

@@ -138,8 +138,10 @@ struct PlatformBackends {
     std::shared_ptr<MessageBoxBackend> messageBoxes;
 };
 
-// Installs the backends (null members mean "keep the null backend").
+// Installs the backends (null members mean "keep the backend in force").
 void installPlatform(const PlatformBackends& backends);
+// Every seam back on its null backend, as in a fresh process. The resource root is kept.
+void installNullPlatform();
 // The backends in force; never null.
 ImageDecoder& imageDecoder();
 FontBackend& fontBackend();

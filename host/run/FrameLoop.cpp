@@ -14,6 +14,7 @@
 #include "engine/MessageBox.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
+#include "engine/Reset.h"
 #include "engine/Store.h"
 #include "engine/Trace.h"
 #include "host/common/StopSignals.h"
@@ -156,18 +157,8 @@ int Run::finish(int started) {
         engine::installStore(std::make_shared<engine::MemoryStore>());  // closes the store file
         if (platformOpen_) platform_.saveBeforeExit();
     } else {
-        if (launched_) {
-            engine::Director* director = engine::Director::getInstance();
-            director->setSceneStartedListener({});
-            director->reset();
-            // Leave the engine as a fresh process has it, so a test can run the game again.
-            director->setOpenGLView(nullptr);
-            if (!director->isAnimating()) director->startAnimation();
-            if (director->isPaused()) director->resume();
-            engine::clearMessageBoxes();
-            engine::AudioEngine::instance().reset();
-            engine::Device::setAccelerometerEnabled(false);
-        }
+        // Leave the engine as a fresh process has it, so a test can run the game again.
+        if (launched_) engine::resetForNextRun(engine::Backends::Keep);
         ownedApp_.reset();
         if (platformOpen_) platform_.close();
         engine::useSystemRandom();

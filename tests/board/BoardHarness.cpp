@@ -18,15 +18,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/Process.h"
+
 namespace board_test {
 namespace {
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (std::string& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
 
 // A loopback port nobody listens on right now.
 int freePort() {
@@ -62,25 +57,6 @@ std::vector<std::string> unprivileged(std::vector<std::string> argv) {
 
 }  // namespace
 
-TempDir::TempDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/pelagor-board-test-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + pattern);
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -89,26 +65,16 @@ void writeFile(const std::string& path, const std::string& text) {
 std::string fixture(const std::string& name) { return readFile(std::string(PELAGOR_BOARD_TEST_DATA) + "/" + name); }
 
 int runCommand(const std::vector<std::string>& argv, const std::string& log) {
-    std::vector<std::string> args = argv;
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TZ=UTC"};
-    auto a = pointers(args);
-    auto e = pointers(env);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!log.empty()) {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-            if (fd >= 0) {
-                ::dup2(fd, 1);
-                ::dup2(fd, 2);
-            }
-        }
-        ::chdir("/");
-        ::execve(a[0], a.data(), e.data());
-        ::_exit(127);
+    test_support::ProcessSpec spec;
+    spec.args = argv;
+    spec.env = std::vector<std::string>{"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TZ=UTC"};
+    if (!log.empty()) {
+        spec.out = test_support::Stream::append(log);
+        spec.err = test_support::Stream::descriptor(STDOUT_FILENO);
     }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    spec.directory = "/";  // a folder an unprivileged child may stand in
+    const int status = test_support::waitProcess(test_support::startProcess(spec));
+    return status < 128 ? status : -1;
 }
 
 PostgresCluster::PostgresCluster(const std::string& folder) : folder_(folder), binaries_(postgresBinaries()) {
@@ -161,18 +127,14 @@ BoardProcess::BoardProcess(const std::string& folder, std::vector<std::string> a
     ::chmod(folder.c_str(), 0755);  // the game runs as uid 65534 in a folder made in here
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
-    auto a = pointers(argv);
-    auto e = pointers(env);
     const std::string log = folder + "/board.log";
     log_ = log;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::dup2(out[1], 1);
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) ::dup2(fd, 2);
-        ::execve(a[0], a.data(), e.data());
-        ::_exit(127);
-    }
+    test_support::ProcessSpec spec;
+    spec.args = argv;
+    spec.env = env;
+    spec.out = test_support::Stream::descriptor(out[1]);
+    spec.err = test_support::Stream::append(log);
+    pid_ = test_support::startProcess(spec);
     ::close(out[1]);
     // Wait (generously) for the line that names the port.
     const std::regex listening(R"(listening on https?://127\.0\.0\.1:(\d+))");
@@ -197,16 +159,7 @@ BoardProcess::BoardProcess(const std::string& folder, std::vector<std::string> a
 BoardProcess::~BoardProcess() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test_support::waitProcessFor(pid_, 30);  // killed if it has not ended by then
 }
 
 std::string BoardProcess::log() const { return readFile(log_); }

@@ -10,21 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
 namespace board_test {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
+using test_support::TempDir;
 
-private:
-    std::string path_;
-};
-
-std::string readFile(const std::string& path);
+using test_support::readFile;
 void writeFile(const std::string& path, const std::string& text);
 // A replay the real game recorded in a window session (tests/board/data/NAME).
 std::string fixture(const std::string& name);

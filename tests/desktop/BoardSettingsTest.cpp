@@ -14,27 +14,18 @@
 #include "host/desktop/WindowPlatform.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 using Row = host::SettingsPanel::Row;
 
-struct TempDir {
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelagor-board-settings-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
+using test_support::TempDir;
 
 TEST(BoardSettings, AreOffByDefaultAndSurviveSavingAndLoading) {
     TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string conf = dir.path + "/desktop.conf";
+    ASSERT_FALSE(dir.path().empty());
+    const std::string conf = dir.path() + "/desktop.conf";
     host::DesktopSettings fresh;
     EXPECT_FALSE(fresh.board);
 
@@ -76,9 +67,9 @@ TEST(BoardSettings, BadValuesAreSkippedAndTheRestLoads) {
         {"board-name=\xc3", false, defaults.boardServer.c_str(), ""},
     };
     TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
+    ASSERT_FALSE(dir.path().empty());
     for (const Case& c : cases) {
-        const std::string conf = dir.path + "/desktop.conf";
+        const std::string conf = dir.path() + "/desktop.conf";
         scenario::writeFile(conf, std::string("music_volume=40\n") + c.line + "\n");
         host::DesktopSettings loaded;
         ASSERT_TRUE(host::loadDesktopSettings(conf, loaded));
@@ -91,12 +82,12 @@ TEST(BoardSettings, BadValuesAreSkippedAndTheRestLoads) {
 
 TEST(BoardSettings, TheWindowSessionTakesThemFromDesktopConfBeforeItOpens) {
     TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    test_support::ScopedEnv env{{"XDG_DATA_HOME", dir.path}};
+    ASSERT_FALSE(dir.path().empty());
+    test_support::ScopedEnv env{{"XDG_DATA_HOME", dir.path()}};
     host::WindowPlatform window;
     EXPECT_FALSE(window.boardSettings().on) << "no file: off";
-    std::filesystem::create_directories(dir.path + "/pelagor");
-    scenario::writeFile(dir.path + "/pelagor/desktop.conf",
+    std::filesystem::create_directories(dir.path() + "/pelagor");
+    scenario::writeFile(dir.path() + "/pelagor/desktop.conf",
                         "board = on\nboard-server = http://10.0.0.5:8470\nboard-name = Ahab\n");
     EXPECT_EQ(window.boardSettings(), (host::BoardSettings{true, "http://10.0.0.5:8470", "Ahab"}));
 }

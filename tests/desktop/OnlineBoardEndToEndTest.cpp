@@ -9,12 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,8 +18,11 @@
 #include <thread>
 
 #include "host/java/OnlineBoard.h"
+#include "tests/board/BoardHarness.h"
 #include "tests/desktop/XServer.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/ToolCheck.h"
 
 namespace desktop_test {
 namespace {
@@ -33,84 +30,38 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string boardBinary() {
-    for (const char* place : {"/pelagor-board", "/board/pelagor-board"}) {
-        const std::string path = std::string(PELAGOR_BINARY_DIR) + place;
-        if (::access(path.c_str(), X_OK) == 0) return path;
-    }
-    return {};
-}
-
-// A port on loopback that was free a moment ago.
-int freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
-}
-
 TEST(OnlineBoardEndToEnd, AWonLevelAppearsOnTheBoardWithItsVerifiedCount) {
-    const std::string board = boardBinary();
-    if (board.empty()) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "pelagor-board is not built in " << PELAGOR_BINARY_DIR;
-        GTEST_SKIP() << "pelagor-board is not built in " << PELAGOR_BINARY_DIR;
-    }
+    const std::string board = std::string(PELAGOR_BINARY_DIR) + "/pelagor-board";
+    if (::access(board.c_str(), X_OK) != 0) PELAGOR_SKIP_WITHOUT_TOOL("pelagor-board is not built in " PELAGOR_BINARY_DIR);
     XServer x(1280, 1024, false);
     if (!x.ready()) GTEST_SKIP() << x.problem();
 
     scenario::Scenario game;
     game.noSeed();
-    const int port = freeLoopbackPort();
-    const std::string url = "http://127.0.0.1:" + std::to_string(port);
-    game.env("PELAGOR_BOARD_SERVER", url).env("PELAGOR_BOARD_NAME", "Ahab");
     const std::string boardDir = host::boardDirFor(game.storePath());
 
-    // The server, on a data folder of its own.
+    // The server, on a data folder of its own; its scratch folder is one the verifier's
+    // unprivileged game can reach.
     const std::string data = game.directory() + "/board-data";
     fs::create_directories(data);
-    const std::string listen = "127.0.0.1:" + std::to_string(port);
-    const std::string game_ = scenario::pelagorBinary();
-    std::vector<std::string> args = {board, "--data", data, "--listen", listen, "--game", game_};
+    const board_test::TempDir scratch;
+    std::vector<std::string> args = {"--data", data};
 #ifdef PELAGOR_BOARD_TEST_SANITIZED
     // A sanitised game reserves terabytes of address space for its shadow memory.
     args.insert(args.end(), {"--verify-memory", "0"});
 #endif
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t server = -1;
-    ASSERT_EQ(posix_spawn(&server, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    struct Stop {
-        pid_t pid;
-        ~Stop() {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    } stop{server};
+    const board_test::BoardProcess server(scratch.path(), args);
+    ASSERT_TRUE(server.started()) << server.output();
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
+    game.env("PELAGOR_BOARD_SERVER", url).env("PELAGOR_BOARD_NAME", "Ahab");
+    const std::string game_ = scenario::pelagorBinary();
 
-    httplib::Client client("127.0.0.1", port);
-    client.set_connection_timeout(5);
-    client.set_read_timeout(30);
+    const std::unique_ptr<httplib::Client> client = server.client();
     auto boardAnswer = [&]() -> std::string {
-        const auto res = client.Get("/v1/board?limit=10");
+        const auto res = client->Get("/v1/board?limit=10");
         return res && res->status == 200 ? res->body : std::string();
     };
-    const auto upBy = Clock::now() + std::chrono::seconds(60);
-    int exited = 0;
-    while (boardAnswer().empty() && Clock::now() < upBy) {
-        ASSERT_EQ(::waitpid(server, &exited, WNOHANG), 0) << "pelagor-board ended at start";
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_NE(boardAnswer(), "") << "pelagor-board did not answer on " << url;
+    ASSERT_NE(boardAnswer(), "") << "pelagor-board did not answer on " << url << "\n" << server.log();
 
     // Launches of the game until its client has registered and holds a seed for the next one.
     const auto seededBy = Clock::now() + std::chrono::seconds(120);
@@ -125,7 +76,7 @@ TEST(OnlineBoardEndToEnd, AWonLevelAppearsOnTheBoardWithItsVerifiedCount) {
     // The autoplayer wins level 1 on that seed in a window, recorded.
     const std::string recording = game.directory() + "/won.replay";
     const std::string script = game.directory() + "/window.script";
-    scenario::writeFile(script, "wait 1\ntap 578 135\nwait 0.5\ntap 512 395\nwait 40\nquit\n");
+    scenario::writeFile(script, "wait 1\n" + design::kTapPlay + "wait 0.5\n" + design::kTapUpperGun + "wait 40\nquit\n");
     ASSERT_EQ(x.run({game_, "--autoplay", "--seed", seed, "--store", game.directory() + "/window.db", "--record", recording,
                      "--script", script}),
               0);

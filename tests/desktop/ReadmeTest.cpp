@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tests/desktop/XServer.h"
+#include "tests/support/DesignPoints.h"
 
 namespace desktop_test {
 namespace {
@@ -50,7 +51,7 @@ TEST(Readme, ExamplesRunAsWrittenAndLeaveThePlayersProgressAlone) {
     std::filesystem::create_directory_symlink(PELAGOR_BINARY_DIR, home + "/work/build/dev");
 
     // A player's own progress: level 1 played a little (a shot fired), as the game saved it.
-    sdl_test::writeFile(home + "/own.script", "wait 1.5\ntap 578 135\nwait 1\ntap 512 395\nwait 2\ntap 925 75\nwait 1\n");
+    sdl_test::writeFile(home + "/own.script", "wait 1.5\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 2\n" + design::kTapFire + "wait 1\n");
     ASSERT_EQ(x.run({PELAGOR_BINARY_DIR "/pelagor", "--headless", "--script", home + "/own.script"}), 0);
     const auto before = storeValues(data + "/progress.db");
     ASSERT_EQ(before.at("CCC_Bullet1"), 14) << "the player's store is there";

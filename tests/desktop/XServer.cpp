@@ -3,58 +3,30 @@
 #include "tests/desktop/XServer.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/Process.h"
+#include "tests/support/ToolCheck.h"
+
 // Xlib last: its macros clash with names in the headers above.
 #include <SDL_syswm.h>
-
-extern char** environ;
 
 namespace desktop_test {
 
 namespace {
 
-// `keepFd`: one more descriptor the child keeps (Xvfb's -displayfd).
-pid_t spawn(const std::vector<std::string>& args, int outFd, int errFd, int keepFd = -1) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Nothing of ours leaks into the servers: a server that kept ctest's output pipe or log
-    // open would hold the test run up after the test has ended.
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (keepFd >= 0) {
-        // Moved to 3 so that closing everything above keeps it.
-        posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    } else {
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    }
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-void stop(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
+// A tool on the display: its output to `outFd` (else thrown away), its errors thrown away.
+pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
+    test_support::ProcessSpec spec;
+    spec.args = args;
+    spec.out = outFd >= 0 ? test_support::Stream::descriptor(outFd) : test_support::Stream::null();
+    spec.err = test_support::Stream::null();
+    return test_support::startProcess(spec);
 }
 
 }  // namespace
@@ -84,35 +56,18 @@ XServer::XServer(int width, int height, bool windowManager) {
 }
 
 bool XServer::start(int width, int height) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        problem_ = "pipe failed";
-        return false;
-    }
-    const std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0",
-                                           std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
-    xvfb_ = spawn(args, -1, -1, fds[1]);
-    ::close(fds[1]);
-    if (xvfb_ <= 0) {
-        ::close(fds[0]);
-        problem_ = "cannot start Xvfb (install xvfb: tools/setup.sh)";
-        return false;
-    }
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) {
-        problem_ = "Xvfb did not report its display";
+    xvfb_ = std::make_unique<test_support::Xvfb>(width, height);
+    if (!xvfb_->ready()) {
+        problem_ = xvfb_->problem();
         return false;
     }
     env_ = std::make_unique<test_support::ScopedEnv>();
-    env_->set("DISPLAY", ":" + number);
+    env_->set("DISPLAY", xvfb_->display());
     return true;
 }
 
 bool XServer::startWindowManager() {
-    wm_ = spawn({"openbox", "--sm-disable"}, -1, -1);
+    wm_ = spawn({"openbox", "--sm-disable"});
     if (wm_ <= 0) {
         problem_ = "cannot start openbox (tools/setup.sh installs it)";
         return false;
@@ -134,21 +89,20 @@ bool XServer::startWindowManager() {
 XServer::~XServer() {
     // SDL's connection goes first: a display that vanishes under Xlib ends the process.
     SDL_Quit();
-    stop(wm_);
-    stop(xvfb_);
+    test_support::stopProcess(wm_);
+    xvfb_.reset();
     env_.reset();
 }
 
 int XServer::run(const std::vector<std::string>& args, std::string* out) const {
     const std::string outFile = scratch_.file("tool.out");
     const int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = spawn(args, fd, -1);
+    const pid_t pid = spawn(args, fd);
     if (fd >= 0) ::close(fd);
     if (pid <= 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = test_support::waitProcess(pid);
     if (out) *out = sdl_test::readFile(outFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status < 128 ? status : -1;
 }
 
 bool XServer::xdotool(const std::vector<std::string>& args) const {
@@ -172,10 +126,7 @@ bool XServer::windowManagerRuns() const {
     return out.find("window id") != std::string::npos;
 }
 
-bool mustNotSkip() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
+bool mustNotSkip() { return test_support::toolsRequired(); }
 
 unsigned long x11Window(SDL_Window* window) {
     SDL_SysWMinfo info;

@@ -14,6 +14,7 @@
 
 #include "tests/sdl/SdlTestSupport.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Xvfb.h"
 
 namespace desktop_test {
 
@@ -45,7 +46,8 @@ private:
     bool startWindowManager();
     sdl_test::TempDir scratch_;
     std::unique_ptr<test_support::ScopedEnv> env_;
-    pid_t xvfb_ = -1, wm_ = -1;
+    std::unique_ptr<test_support::Xvfb> xvfb_;
+    pid_t wm_ = -1;
     std::string problem_;
 };
 

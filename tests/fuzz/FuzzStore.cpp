@@ -13,6 +13,7 @@
 
 #include "engine/Log.h"
 #include "platform/sqlite/SqliteStore.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ std::string folder() {
     return dir;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::readFile;
 
 const char* const kKeys[] = {"InitFirst", "IsFirstAttttttt", "SoundOn", "CCC_Level", "CCC_Bullet1", "CCC_Score1",
                              "CCC_Score22", "CCC_TotalScore", "no such key"};

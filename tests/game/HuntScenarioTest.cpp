@@ -9,7 +9,6 @@
 namespace {
 
 using hunt_test::kToTheHunt;
-using hunt_test::SeedProgress;
 
 // Seconds from `from` to `to`.
 double Since(const scenario::Event* from, const scenario::Event* to) { return to->t - from->t; }
@@ -18,7 +17,7 @@ double Since(const scenario::Event* from, const scenario::Event* to) { return to
 
 TEST(HuntScenario, LevelOneWithNoKillRunsOutAndSlidesToTheResult) {
     scenario::Scenario game;
-    SeedProgress(game, 1);
+    game.seedProgress(1);
     const scenario::Run run = game.run(std::string(kToTheHunt) +
                                        "wait 1.05\nstate\n"   // 1 s after the hunt is built
                                        "wait 30\nstate\n"     // 31 s
@@ -63,7 +62,7 @@ TEST(HuntScenario, LevelOneWithNoKillRunsOutAndSlidesToTheResult) {
 
 TEST(HuntScenario, ASeedReproducesTheHunt) {
     scenario::Scenario game;
-    SeedProgress(game, 2);
+    game.seedProgress(2);
     const std::string script = std::string(kToTheHunt) + "tilt 0.3 -0.2\nwait 8\nstate\nwait 8\nstate\n";
     game.seed(1234);
     const scenario::Run first = game.run(script);

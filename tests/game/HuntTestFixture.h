@@ -24,12 +24,14 @@
 #include "engine/Platform.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/Trace.h"
 #include "engine/Audio.h"
 #include "game/app/GameValues.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace hunt_test {
@@ -68,9 +70,8 @@ protected:
     void SetUp() override { start(1024, 768); }
 
     void start(float width, float height, std::uint64_t seed = 1) {
+        engine::resetForNextRun(engine::Backends::Null);
         engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        if (director->isPaused()) director->resume();
         engine::GLView::setDefaultFrameSize(engine::Size(width, height));
         director->setOpenGLView(engine::GLView::create("hunt test"));
         director->openGLView()->setFrameSize(engine::Size(width, height));
@@ -84,9 +85,6 @@ protected:
         store = std::make_shared<engine::MemoryStore>();
         engine::installStore(store);
         engine::seedRandom(seed);
-        engine::clearMessageBoxes();
-        engine::AudioEngine::instance().reset();
-        engine::Device::setAccelerometerEnabled(false);
         ResetSharedValues();
         capture.events.clear();
         capture.timeline.clear();
@@ -107,15 +105,10 @@ protected:
     }
 
     void TearDown() override {
-        engine::Director* director = engine::Director::getInstance();
-        if (director->isPaused()) director->resume();
-        director->reset();
-        director->setSceneStartedListener({});
+        engine::resetForNextRun(engine::Backends::Null);
         engine::setTraceSink(nullptr);
         if (sink_ >= 0) engine::removeLogSink(sink_);
         sink_ = -1;
-        engine::clearMessageBoxes();
-        engine::useSystemRandom();
     }
 
     // Builds the screen for `level` and makes it the running scene (it enters in the next frame).
@@ -210,19 +203,10 @@ private:
 
 // Launch, play, the first gun: the levelled hunt of the stored level. The hunt screen is
 // built in the frame after the gun tap.
-inline constexpr const char* kToTheHunt =
-    "wait 1\n"
-    "tap 578 135\n"
-    "wait 0.5\n"
-    "tap 512 395\n";
-
-// A store past its first run, music off, a full magazine and `level` to play next.
-inline void SeedProgress(scenario::Scenario& game, int level) {
-    game.setStoreValue("InitFirst", 1);
-    game.setStoreValue("IsFirstAttttttt", 1);
-    game.setStoreValue("SoundOn", 0);
-    game.setStoreValue("CCC_Bullet1", 15);
-    game.setStoreValue("CCC_Level", level);
-}
+inline const std::string kToTheHunt =
+    "wait 1\n" +
+    design::kTapPlay +
+    "wait 0.5\n" +
+    design::kTapUpperGun;
 
 }  // namespace hunt_test

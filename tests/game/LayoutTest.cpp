@@ -8,6 +8,7 @@
 
 #include "game/app/Layout.h"
 #include "tests/game/SpineScenario.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -72,8 +73,9 @@ TEST(Layout, TheGunColumnOnEachWindow) {
         scenario::Scenario game;
         spine::PresetLaunched(game);
         game.arg("--window").arg(w.name);
-        // The play button at design (578, 135), per axis.
-        const std::string play = "tap " + std::to_string(578 * w.scaleX) + " " + std::to_string(135 * w.scaleY) + "\n";
+        // The play button, per axis.
+        const std::string play = "tap " + std::to_string(design::kPlay.x * w.scaleX) + " " +
+                                 std::to_string(design::kPlay.y * w.scaleY) + "\n";
         const scenario::Run run = game.run("frames 2\n" + play + "frames 3\nstate\n");
         ASSERT_EQ(run.exitStatus, 0) << w.name << "\n" << run.describe();
         const scenario::Event& state = *run.last("state");

@@ -59,7 +59,7 @@ TEST(MainMenu, SwitchingOnAfterALaunchWithSoundOffResumesTheLoadedMusic) {
 
 TEST(MainMenu, ButtonsClickThenDoTheirWork) {
     struct Case {
-        const char* tap;
+        std::string tap;
         std::vector<std::string> java;  // after the footer banner
         const char* screen;
     };
@@ -143,7 +143,7 @@ TEST(MainMenu, OnABigWindowThePlayButtonIsWhereTheLayoutPutsIt) {
     scenario::Scenario game;
     spine::PresetLaunched(game);
     game.arg("--window").arg("2048x1536");
-    // Design (578, 135) is (1156, 270) here; a tap on it opens the gun selection.
+    // The play button (design::kPlay) is at (1156, 270) here; a tap on it opens the gun selection.
     const scenario::Run run = game.run("frames 2\ntap 1156 270\nframes 3\nstate\n");
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     EXPECT_EQ((*run.last("state"))["screen"].str(), "ChooseGun");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -53,14 +54,6 @@ std::string firstDifference(const std::vector<std::string>& expected, const std:
     return out.str();
 }
 
-void seedProgress(scenario::Scenario& game, int level) {
-    game.setStoreValue("InitFirst", 1);
-    game.setStoreValue("IsFirstAttttttt", 1);
-    game.setStoreValue("SoundOn", 0);
-    game.setStoreValue("CCC_Bullet1", 15);
-    game.setStoreValue("CCC_Level", level);
-}
-
 void expectReference(scenario::Scenario& game, const std::string& script, const std::string& fixture) {
     const std::string reference = readGzip(std::string(PELAGOR_SOURCE_DIR) + "/tests/game/fixtures/" + fixture);
     ASSERT_FALSE(reference.empty()) << "cannot read the fixture " << fixture;
@@ -75,16 +68,16 @@ void expectReference(scenario::Scenario& game, const std::string& script, const 
 TEST(ReferenceTrace, ASeededLevelRunIsTracedExactlyAsBefore) {
     scenario::Scenario game;
     game.seed(7).arg("--autoplay");
-    seedProgress(game, 21);
-    expectReference(game, "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 1203\nstate\n", "level21-seed7.trace.gz");
+    game.seedProgress(21);
+    expectReference(game, "wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 1203\nstate\n", "level21-seed7.trace.gz");
 }
 
 // Ten minutes of the infinite hunt, its milestone boxes closed by the script every second.
 TEST(ReferenceTrace, ASeededInfiniteRunIsTracedExactlyAsBefore) {
     scenario::Scenario game;
     game.seed(11).arg("--autoplay");
-    seedProgress(game, 22);
-    std::string script = "wait 1\ntap 578 135\nwait 0.5\ntap 512 395\n";
+    game.seedProgress(22);
+    std::string script = "wait 1\n" + design::kTapPlay + "wait 0.5\n" + design::kTapUpperGun;
     for (int second = 0; second < 600; ++second) script += "wait 1\ndismiss\n";
     script += "state\n";
     expectReference(game, script, "infinite-10min-seed11.trace.gz");

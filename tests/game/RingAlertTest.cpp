@@ -231,7 +231,6 @@ TEST_F(RingAlertTest, TouchesAreLogged) {
 // ---- Through the whole game -----------------------------------------------------------------------
 
 using hunt_test::kToTheHunt;
-using hunt_test::SeedProgress;
 
 TEST(RingAlertScenario, AfterAResetTheSumIsSubmittedAndTheHigherTotalKept) {
     struct Case {
@@ -241,7 +240,7 @@ TEST(RingAlertScenario, AfterAResetTheSumIsSubmittedAndTheHigherTotalKept) {
     };
     for (const Case c : {Case{0, "0", 300}, Case{12, "12", 300}, Case{301, "301", 301}}) {
         scenario::Scenario game;
-        SeedProgress(game, 1);
+        game.seedProgress(1);
         for (int level = 1; level <= 22; ++level) game.setStoreValue("CCC_Score" + std::to_string(level), 0);
         game.setStoreValue("CCC_Score3", c.best3);
         game.setStoreValue("CCC_TotalScore", 300);

@@ -18,6 +18,7 @@
 #include "engine/MessageBox.h"
 #include "engine/Platform.h"
 #include "engine/Ref.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/Trace.h"
@@ -62,29 +63,21 @@ protected:
     void SetUp() override { start(1024, 768); }
 
     void start(float width, float height) {
+        engine::resetForNextRun(engine::Backends::Null);
         engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        if (director->isPaused()) director->resume();
-        director->startAnimation();
         engine::GLView::setDefaultFrameSize(engine::Size(width, height));
         director->setOpenGLView(engine::GLView::create("spine test"));
         director->openGLView()->setFrameSize(engine::Size(width, height));
         store = std::make_shared<engine::MemoryStore>();
         engine::installStore(store);
-        engine::clearMessageBoxes();
-        engine::AudioEngine::instance().reset();
         ResetSharedValues();
         capture.kinds.clear();
         engine::setTraceSink(&capture);
     }
 
     void TearDown() override {
-        engine::Director::getInstance()->reset();
-        // What a test built without running a frame is still in the pool.
-        engine::AutoreleasePool::drain();
+        engine::resetForNextRun(engine::Backends::Null);  // also drains what a test built without running a frame
         engine::setTraceSink(nullptr);
-        engine::clearMessageBoxes();
-        engine::AudioEngine::instance().reset();
         ResetSharedValues();
     }
 

@@ -9,30 +9,28 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace spine {
 
-// Main menu buttons (their centres; the smallest is 80 x 80 pixels).
-inline constexpr const char* kTapPlay = "tap 578 135\n";
-inline constexpr const char* kTapSound = "tap 940 700\n";
-inline constexpr const char* kTapLeaderboard = "tap 240 100\n";
-inline constexpr const char* kTapPrivacy = "tap 50 710\n";
-// Gun selection: back (130 x 70 at scale 0.8) and reset (130 x 70).
-inline constexpr const char* kTapBack = "tap 155 700\n";
-inline constexpr const char* kTapReset = "tap 869 700\n";
-// The gun pictures are 700 x 230 and centred at x 512: the first on-screen gun stands at
-// design height 395, the second at 140. x 950 is beside the column and below the buttons.
-inline constexpr const char* kTapUpperGun = "tap 512 395\n";
-inline constexpr const char* kTapLowerGun = "tap 512 140\n";
-// One upward scroll step: a drag that begins beside the column and moves up.
+// The buttons (tests/support/DesignPoints.h).
+using design::kTapLeaderboard;
+using design::kTapLowerGun;
+using design::kTapPlay;
+using design::kTapPrivacy;
+using design::kTapSound;
+using design::kTapUpperGun;
+inline const std::string& kTapBack = design::kTapGunBack;
+inline const std::string& kTapReset = design::kTapGunReset;
+// One upward scroll step (x 950 is beside the gun column and below the buttons): a drag that begins beside the column and moves up.
 inline constexpr const char* kScrollUp = "down 950 200\nframes 1\nmove 950 300\nframes 1\nup 950 300\n";
 inline constexpr const char* kScrollDown = "down 950 300\nframes 1\nmove 950 200\nframes 1\nup 950 200\n";
 // A scroll step's animation (1.9 s) and a little more.
 inline constexpr const char* kWaitScroll = "wait 2\n";
 
 // From launch to the gun selection.
-inline const std::string kOpenGunSelection = std::string("frames 2\n") + kTapPlay + "frames 3\n";
+inline const std::string kOpenGunSelection = "frames 2\n" + kTapPlay + "frames 3\n";
 
 // The fields of the events of one kind, in order.
 inline std::vector<const scenario::Event*> Events(const scenario::Run& run, std::string_view kind) {

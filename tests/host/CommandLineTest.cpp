@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/Process.h"
 #include "tests/support/Scenario.h"
 
 extern char** environ;
@@ -152,27 +149,17 @@ TEST(CommandLine, ACopiedExecutableWithoutItsDataSaysWhereItLooked) {
     std::filesystem::create_directories(bin);
     std::filesystem::copy_file(scenario::pelagorBinary(), bin + "/pelagor");
     const std::string game = bin + "/pelagor", err = s.directory() + "/stderr.txt";
-    std::vector<std::string> args{game, "--headless", "--store", s.storePath()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
+    test_support::ProcessSpec spec;
+    spec.args = {game, "--headless", "--store", s.storePath()};
+    spec.env = std::vector<std::string>{};
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("PELAGOR_ASSETS=", 0) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    std::ifstream in(err);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << text;
+        if (std::string(*e).rfind("PELAGOR_ASSETS=", 0) != 0) spec.env->emplace_back(*e);
+    spec.err = test_support::Stream::file(err);
+    const pid_t pid = test_support::startProcess(spec);
+    ASSERT_GT(pid, 0);
+    const int status = test_support::waitProcess(pid);
+    const std::string text = scenario::readFile(err);
+    EXPECT_EQ(status, 1) << text;
     EXPECT_NE(text.find("'" + bin + "/assets'"), std::string::npos) << text;
     EXPECT_NE(text.find("'" + s.directory() + "/share/pelagor/assets'"), std::string::npos) << text;
 }

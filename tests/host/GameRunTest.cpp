@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -44,11 +45,11 @@ TEST(GameRun, TheWindowSizeIsTheDirectorsWindowSize) {
 TEST(GameRun, TheSameScriptAndSeedGiveTheSameTrace) {
     // Play, the first gun, then a hunt with its sharks and random draws, aimed and fired by
     // the autoplayer and by the script's own tilt.
-    const char* script =
-        "wait 1\n"
-        "tap 578 135\n"
-        "wait 0.5\n"
-        "tap 512 395\n"
+    const std::string script =
+        "wait 1\n" +
+        design::kTapPlay +
+        "wait 0.5\n" +
+        design::kTapUpperGun +
         "wait 2\n"
         "tilt 0.2 -0.1\n"
         "wait 8\n"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 TEST(HeadlessLibraries, ARunThroughAHuntLoadsNoSoundLibrary) {
     scenario::Scenario game;
     game.seed(7).arg("--autoplay").env("LD_DEBUG", "files");  // the loader names every library it opens
-    const scenario::Run r = game.run("wait 1\ntap 578 135\nwait 0.5\ntap 512 395\nwait 3\nstate\n");
+    const scenario::Run r = game.run("wait 1\n" + design::kTapPlay + "wait 0.5\n" + design::kTapUpperGun + "wait 3\nstate\n");
     ASSERT_EQ(r.exitStatus, 0) << r.describe();
     ASSERT_NE(r.find("state", "screen", "Screen1"), nullptr) << r.describe();
     ASSERT_FALSE(r.all("effect").empty()) << "the hunt played its sounds (traced only): " << r.describe();

@@ -15,20 +15,13 @@
 #include <vector>
 
 #include "tests/host/PipedGame.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using host_test::PipedGame;
-
-void seedProgress(scenario::Scenario& game, int level) {
-    game.setStoreValue("InitFirst", 1);
-    game.setStoreValue("IsFirstAttttttt", 1);
-    game.setStoreValue("SoundOn", 0);
-    game.setStoreValue("CCC_Bullet1", 15);
-    game.setStoreValue("CCC_Level", level);
-}
 
 // The last value the trace's `store set` lines give each key.
 std::map<std::string, std::int64_t> lastTracedValues(const std::vector<scenario::Event>& events) {
@@ -65,16 +58,16 @@ std::string writeScript(const scenario::Scenario& game, const std::string& name,
 // saves when it writes: it does not start, and says why in one line.
 TEST(OneGamePerStore, ASecondGameOnTheSameProgressDoesNotStart) {
     scenario::Scenario game;
-    seedProgress(game, 1);
+    game.seedProgress(1);
     // The first game wins level 1 (the autoplayer), reaches the result screen and waits there.
     const std::string script = writeScript(game, "first.script",
-                                           "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 40\n" + PipedGame::pauseHere() + "wait 1\n");
+                                           "wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 40\n" + PipedGame::pauseHere() + "wait 1\n");
     PipedGame first(game, gameArgs(game, script));
     ASSERT_TRUE(first.readUntil("\"kind\":\"state\"")) << first.stderrText();
     const std::map<std::string, std::int64_t> before = game.storeValues();
     ASSERT_EQ(before.at("CCC_Level"), 2) << "the first game won level 1";
 
-    const scenario::Run second = game.run("wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 40\n");
+    const scenario::Run second = game.run("wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 40\n");
     EXPECT_EQ(second.exitStatus, 1);
     EXPECT_EQ(second.stderrText, "pelagor: Pelagor is already running with this progress: '" + game.storePath() +
                                      "' is in use by another program (its lock '" + game.storePath() + ".lock' is held)\n");
@@ -92,7 +85,7 @@ TEST(OneGamePerStore, ASecondGameOnTheSameProgressDoesNotStart) {
 
 TEST(OneGamePerStore, TheLockOfAKilledGameNeverBlocks) {
     scenario::Scenario game;
-    seedProgress(game, 1);
+    game.seedProgress(1);
     const std::string script = writeScript(game, "killed.script", "wait 1\n" + PipedGame::pauseHere() + "wait 1\n");
     PipedGame killed(game, gameArgs(game, script));
     ASSERT_TRUE(killed.readUntil("\"kind\":\"state\"")) << killed.stderrText();
@@ -111,9 +104,9 @@ TEST(StopSignals, EndTheGameAsQuittingDoes) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         scenario::Scenario game;
-        seedProgress(game, 1);
+        game.seedProgress(1);
         const std::string script =
-            writeScript(game, "hunt.script", "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 4\n" + PipedGame::pauseHere() + "wait 100\n");
+            writeScript(game, "hunt.script", "wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 4\n" + PipedGame::pauseHere() + "wait 100\n");
         PipedGame hunt(game, gameArgs(game, script));
         ASSERT_TRUE(hunt.readUntil("\"kind\":\"state\"")) << hunt.stderrText();
         std::error_code ec;

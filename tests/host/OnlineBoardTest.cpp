@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +32,7 @@
 
 #include "host/java/OnlineBoard.h"
 #include "platform/sqlite/SqliteStore.h"
+#include "tests/support/Process.h"
 #include "tests/support/Scenario.h"
 
 extern char** environ;
@@ -201,35 +201,18 @@ struct Child {
     std::string outputPath;
 };
 
+// Standard output and error both to `outputPath`.
 Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& outputPath) {
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    Child child;
-    child.outputPath = outputPath;
-    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
+    test_support::ProcessSpec spec;
+    spec.args = args;
+    spec.env = env;
+    spec.out = test_support::Stream::file(outputPath);
+    spec.err = test_support::Stream::descriptor(STDOUT_FILENO);
+    return Child{test_support::startProcess(spec), outputPath};
 }
 
 // The exit status, or -1 when it had to be killed at the deadline.
-int waitChild(const Child& child, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    while (Clock::now() < deadline) {
-        if (::waitpid(child.pid, &status, WNOHANG) == child.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(child.pid, SIGKILL);
-    ::waitpid(child.pid, &status, 0);
-    return -1;
-}
+int waitChild(const Child& child, double seconds) { return test_support::waitProcessFor(child.pid, seconds); }
 
 // The board client alone on `dir` until its queue is empty (or `seconds`); what it printed.
 std::string runProbe(const scenario::Scenario& game, const std::string& dir, const std::string& server, double seconds) {

@@ -14,8 +14,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Process.h"
 #include "tests/support/Scenario.h"
 
 namespace host_test {
@@ -41,32 +40,13 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         ::fcntl(fds[0], F_SETPIPE_SZ, 4096);
-        std::vector<std::string> envStrings = game.environment();
-        std::vector<char*> envp;
-        for (std::string& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> argvStrings = {scenario::pelagorBinary()};
-        argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argvStrings) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        // The test's own signal mask and dispositions stay out of the game.
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attr, &none);
-        posix_spawnattr_setsigdefault(&attr, &all);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        if (::posix_spawn(&pid_, argv[0], &actions, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawnattr_destroy(&attr);
-        posix_spawn_file_actions_destroy(&actions);
+        test_support::ProcessSpec spec;
+        spec.args = {scenario::pelagorBinary()};
+        spec.args.insert(spec.args.end(), args.begin(), args.end());
+        spec.env = game.environment();
+        spec.out = test_support::Stream::descriptor(fds[1]);
+        spec.err = test_support::Stream::file(errPath_);
+        pid_ = test_support::startProcess(spec);
         ::close(fds[1]);
         read_ = fds[0];
     }
@@ -108,10 +88,8 @@ public:
     // True, with the exit status, once the game has ended; does not wait.
     bool hasEnded(int& status) {
         if (pid_ > 0) {
-            int raw = 0;
-            if (::waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+            if (!test_support::processEnded(pid_, status_)) return false;
             pid_ = -1;
-            status_ = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
         }
         status = status_;
         return true;
@@ -119,11 +97,8 @@ public:
     // The exit status (128 + N when killed by signal N); waits for the game to end.
     int wait() {
         if (pid_ <= 0) return status_;
-        int raw = 0;
-        while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-        }
+        status_ = test_support::waitProcess(pid_);
         pid_ = -1;
-        status_ = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
         return status_;
     }
 

@@ -18,21 +18,16 @@
 #include "game/app/GameApplication.h"
 #include "host/headless/HeadlessPlatform.h"
 #include "host/run/Runner.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SqliteFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void execute(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
+using test_support::execute;
 
 std::map<std::string, std::int64_t> rows(const std::string& path) {
     std::map<std::string, std::int64_t> values;
@@ -139,8 +134,8 @@ protected:
     const test_support::ScopedEnv env_{{"PELAGOR_LOG", std::nullopt}};
 };
 
-constexpr const char* kToGunSelection = "wait 1\ntap 578 135\nwait 2\n";  // the store is changed at frame 150
-constexpr const char* kWinLevelOne = "tap 512 395\nwait 40\nstate\n";     // the autoplayer wins level 1
+const std::string kToGunSelection = "wait 1\n" + design::kTapPlay + "wait 2\n";  // the store is changed at frame 150
+const std::string kWinLevelOne = design::kTapUpperGun + "wait 40\nstate\n";     // the autoplayer wins level 1
 
 // `sqlite3` changing the save while the game shows the gun selection: the result screen's sum
 // counts the best another program wrote, and the total it raises never goes below the file's.
@@ -178,7 +173,7 @@ TEST_F(ProgressKept, AnotherProgramsChangesAreSeenAndTheTotalNeverGoesDown) {
 }
 
 TEST_F(ProgressKept, TheLevelAnotherProgramWroteIsTheOnePlayedAndTheResetReachesTheFile) {
-    const Played level = play(std::string(kToGunSelection) + "tap 512 395\nwait 1\nstate\n", [&](int frame) {
+    const Played level = play(std::string(kToGunSelection) + design::kTapUpperGun + "wait 1\nstate\n", [&](int frame) {
         if (frame == 150) execute(store, "UPDATE settings SET value = 7 WHERE key = 'CCC_Level'");
     });
     ASSERT_EQ(level.status, 0) << level.stderrText;
@@ -188,7 +183,7 @@ TEST_F(ProgressKept, TheLevelAnotherProgramWroteIsTheOnePlayedAndTheResetReaches
     EXPECT_EQ(state["shared"]["LevelNo"].integer(), 7);
 
     // The reset writes what memory held before the change, and still the file gets it.
-    const Played reset = play(std::string(kToGunSelection) + "tap 869 700\nframes 2\ndismiss\nframes 1\n", [&](int frame) {
+    const Played reset = play(std::string(kToGunSelection) + design::kTapGunReset + "frames 2\ndismiss\nframes 1\n", [&](int frame) {
         if (frame == 150) execute(store, "UPDATE settings SET value = 9 WHERE key = 'CCC_Level'; UPDATE settings SET value = 3 WHERE key = 'CCC_Bullet1'");
     });
     ASSERT_EQ(reset.status, 0) << reset.stderrText;

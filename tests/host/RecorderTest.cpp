@@ -13,6 +13,7 @@
 #include "host/replay/Recorder.h"
 #include "host/replay/ReplayHeader.h"
 #include "host/run/Script.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(Recorder, EachKindOfInputBecomesTheLinesThatReplayIt) {
         {"a key press: begins, and ends at the head of the next frame",
          {{{touch(began, 3000, 925, 693)}}, {{touch(ended, 3000, 925, 693)}}, {}},
          {},
-         "tap 925 75\n" + step + step + step},
+         design::kTapFire + step + step + step},
         {"a click held over frames, moved, let go",
          {{{touch(began, 1000, 10.5f, 700)}}, {{touch(moved, 1000, 20, 650)}}, {}, {{touch(ended, 1000, 30, 600)}}},
          {},
@@ -284,7 +285,7 @@ TEST(Replay, ARecordingOrItsReplaysTraceNeverGoesOverAnotherFile) {
 // `set` in an ordinary script starts the run from that progress: level 22 opens the infinite hunt.
 TEST(Replay, SetLinesStartAScriptFromTheirProgress) {
     scenario::Scenario game;
-    const scenario::Run run = game.run("set InitFirst 1\nset CCC_Level 22\nwait 1.5\ntap 578 135\nwait 1\ntap 512 395\n"
+    const scenario::Run run = game.run("set InitFirst 1\nset CCC_Level 22\nwait 1.5\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun +
                                        "wait 0.5\nstate\n");
     ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
     ASSERT_NE(run.last("state"), nullptr) << run.describe();

@@ -9,16 +9,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/Files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::readFile;
 
 TEST(SafeFile, LinksPlantedAtTemporaryNamesAreNotFollowed) {
     char name[] = "/tmp/pelagor-safefile-XXXXXX";

@@ -10,16 +10,12 @@
 #include "engine/StateWriter.h"
 #include "engine/Trace.h"
 #include "host/common/TraceFile.h"
+#include "tests/support/Files.h"
 #include "tests/support/Scenario.h"
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::readFile;
 
 struct TempPath {
     std::string path;
@@ -50,7 +46,7 @@ TEST(TraceFile, LinesCarryClockKindAndFieldsAndAreOnDiskAtOnce) {
     engine::traceEvent("log", [](engine::StateWriter& out) { out.field("text", "say \"hi\"\n\ttab"); });
 
     // Read while the file is still open: every line has been flushed.
-    const std::string text = readAll(file.path);
+    const std::string text = readFile(file.path);
     engine::setTraceSink(nullptr);
     EXPECT_EQ(text,
               "{\"t\":0,\"f\":0,\"kind\":\"effects-stopped\"}\n"

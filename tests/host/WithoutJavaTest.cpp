@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST(WithoutJava, TheGameRunsAndTheBridgeCallsNothing) {
         if (*c.classpath) game.arg("--activity-classpath").arg(c.classpath);
         if (*c.libjvm) game.env("PELAGOR_LIBJVM", c.libjvm);
         // Main menu, then the play button: the menus call the bridge on the way.
-        const scenario::Run run = game.run("wait 1\ntap 578 135\nwait 0.5\nstate\n");
+        const scenario::Run run = game.run("wait 1\n" + design::kTapPlay + "wait 0.5\nstate\n");
         ASSERT_EQ(run.exitStatus, 0) << c.what << "\n" << run.describe();
         EXPECT_TRUE(run.logged(c.startLine)) << c.what << "\n" << run.describe();
         EXPECT_TRUE(run.logged("InterfaceJNI: no Java VM; BannerShow_Footer not called")) << c.what;

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/reliability/AssetFarm.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/Scenario.h"
 
@@ -64,7 +65,7 @@ std::vector<BadFile> badFiles() {
 }
 
 // Into the hunt and on for a few waves of sharks (each wave asks for the shark pictures again).
-constexpr const char* kIntoTheHunt = "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 8\nstate\n";
+const std::string kIntoTheHunt = "wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 8\nstate\n";
 
 TEST(BadAssets, APictureOrTheFontIsReportedOnceAndTheGamePlaysOn) {
     for (const BadFile& bad : badFiles()) {
@@ -129,7 +130,7 @@ TEST(BadAssets, APlayButtonWhosePictureIsCutShortWorksAtEveryMomentOfItsPulse) {
         SCOPED_TRACE(at);
         scenario::Scenario game;
         game.env("PELAGOR_ASSETS", farm.dir);
-        const scenario::Run run = game.run("wait " + std::to_string(at) + "\ntap 578 135\nwait 0.2\n");
+        const scenario::Run run = game.run("wait " + std::to_string(at) + "\n" + design::kTapPlay + "wait 0.2\n");
         ASSERT_EQ(run.exitStatus, 0) << run.describe();
         EXPECT_NE(run.find("scene", "screen", "ChooseGun"), nullptr) << run.describe();
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -39,7 +40,7 @@ constexpr const char* kValidStore =
     "INSERT INTO settings SELECT 'CCC_Score' || i, i FROM n; INSERT INTO settings VALUES('CCC_Level', 17);";
 
 // Into the gun selection and back to the title: the game plays on.
-constexpr const char* kPlay = "wait 1\ntap 578 135\nwait 1\nstate\n";
+const std::string kPlay = "wait 1\n" + design::kTapPlay + "wait 1\nstate\n";
 
 // What the game says on stderr about a store it cannot use, and the one log line like it.
 void expectReportedOnceAndPlayedOn(const scenario::Run& run, const std::string& store, const std::string& reason) {
@@ -133,7 +134,7 @@ TEST(BadStores, ValuesOfTheWrongTypeAreSaidOncePerKeyAndPlayedOn) {
     execute(game.storePath(), "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
                               "INSERT INTO settings VALUES('InitFirst', 1), ('IsFirstAttttttt', 1), ('CCC_Level', 'three'),"
                               "('CCC_Bullet1', 7.5), ('SoundOn', x'00');");
-    const scenario::Run run = game.run("wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 2\nstate\n");
+    const scenario::Run run = game.run("wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 2\nstate\n");
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     const std::string store = game.storePath();
     for (const std::string& said : {"store: 'CCC_Level' in '" + store + "' holds text, not an integer; it reads as 0",

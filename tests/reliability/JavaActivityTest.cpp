@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -20,7 +21,7 @@ TEST(JavaActivity, CallsFromAThreadOfItsOwnAreTracedWholeAndInOrderAtTheNextFram
     scenario::Scenario game;
     game.arg("--activity-classpath").arg(PELAGOR_FLOOD_ACTIVITY_JAR);
     // PLAY opens the gun selection, whose BannerHide waits for the thread to finish.
-    const scenario::Run run = game.run(busyScript(300) + "tap 578 135\nwait 0.5\n");
+    const scenario::Run run = game.run(busyScript(300) + design::kTapPlay + "wait 0.5\n");
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     EXPECT_EQ(run.stderrText, "");
     EXPECT_TRUE(run.traceErrors.empty()) << run.traceErrors.size() << " bad lines, e.g. " << run.traceErrors.front();

@@ -4,12 +4,9 @@
 // check, every write the trace shows must be in it, and the next launch must start
 // cleanly on it. Six shards of six kills, seeded, run side by side.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/DesignPoints.h"
+#include "tests/support/Process.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -34,30 +33,17 @@ using scenario::readFile;
 // Starts `pelagor` with `args` in the scenario's environment, its output thrown away, and
 // kills it after `delay`.
 int runAndKill(const scenario::Scenario& game, const std::vector<std::string>& args, std::chrono::milliseconds delay) {
-    std::vector<std::string> envStrings = game.environment();
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argvStrings = {scenario::pelagorBinary()};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    test_support::ProcessSpec spec;
+    spec.args = {scenario::pelagorBinary()};
+    spec.args.insert(spec.args.end(), args.begin(), args.end());
+    spec.env = game.environment();
+    spec.out = test_support::Stream::null();
+    spec.err = test_support::Stream::null();
+    const pid_t pid = test_support::startProcess(spec);
+    if (pid < 0) return -1;
     std::this_thread::sleep_for(delay);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    ::kill(pid, SIGKILL);  // a game that has already ended keeps its own status
+    return test_support::waitProcess(pid);
 }
 
 struct StoreCheck {
@@ -114,8 +100,8 @@ TEST_P(KillTest, EveryFinishedWriteSurvivesAKillAndTheNextLaunchStartsCleanly) {
         const std::string trace = game.directory() + "/kill" + std::to_string(kill) + ".trace";
         // Hunt after hunt: a levelled one ends within a minute, and the result screen's NEXT
         // leads to the next (the infinite hunt never ends); then on for ever.
-        std::string play = "wait 0.3\ntap 578 135\nwait 0.7\ntap 512 395\n";
-        for (int hunt = 0; hunt < 300; ++hunt) play += "wait 40\ntap 885 100\nwait 1\ntap 512 395\n";
+        std::string play = "wait 0.3\n" + design::kTapPlay + "wait 0.7\n" + design::kTapUpperGun;
+        for (int hunt = 0; hunt < 300; ++hunt) play += "wait 40\n" + design::kTapNext + "wait 1\n" + design::kTapUpperGun;
         std::ofstream(script) << play << "wait 500000\n";
         const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 4000)(random));
         const int status = runAndKill(game, {"--headless", "--autoplay", "--store", game.storePath(), "--script", script,

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/Xvfb.h"
+
 namespace replay_test {
 namespace {
 
@@ -90,10 +92,7 @@ WindowSession::~WindowSession() {
         ::waitpid(game_, nullptr, 0);
     }
     if (padFd_ >= 0) ::close(padFd_);
-    if (xvfb_ > 0) {
-        ::kill(xvfb_, SIGTERM);
-        ::waitpid(xvfb_, nullptr, 0);
-    }
+    xvfb_.reset();
     const char* keep = std::getenv("PELAGOR_KEEP_SCENARIO");
     if (!dir_.empty() && !(keep && std::strcmp(keep, "1") == 0)) {
         std::error_code ec;
@@ -102,44 +101,12 @@ WindowSession::~WindowSession() {
 }
 
 bool WindowSession::startXvfb() {
-    const std::string binary = findProgram("Xvfb");
-    if (binary.empty()) {
-        problem_ = "no Xvfb (tools/setup.sh installs it)";
+    xvfb_ = std::make_unique<test_support::Xvfb>(1280, 1024);
+    if (!xvfb_->ready()) {
+        problem_ = xvfb_->problem();
         return false;
     }
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        problem_ = "pipe failed";
-        return false;
-    }
-    std::vector<std::string> args = {binary, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                     "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* noEnv[] = {nullptr};
-    const int spawned = ::posix_spawn(&xvfb_, binary.c_str(), &actions, nullptr, argv.data(), noEnv);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        xvfb_ = -1;
-        problem_ = "cannot start Xvfb";
-        return false;
-    }
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) {
-        problem_ = "Xvfb did not report its display";
-        return false;
-    }
-    display_ = ":" + number;
+    display_ = xvfb_->display();
     return true;
 }
 

@@ -19,10 +19,12 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/Scenario.h"
+#include "tests/support/Xvfb.h"
 
 namespace replay_test {
 
@@ -75,7 +77,7 @@ private:
     std::string dir_;
     std::string display_;
     std::string window_;  // the X window id, once found
-    pid_t xvfb_ = -1;
+    std::unique_ptr<test_support::Xvfb> xvfb_;
     pid_t game_ = -1;
     int gameStatus_ = -1;
     int padFd_ = -1;

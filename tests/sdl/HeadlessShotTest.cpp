@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/sdl/SdlTestSupport.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -17,10 +18,10 @@ TEST(HeadlessShot, AtTheSeasCornerTheScopeHoldsSea) {
     // Play, the first gun; once the hunt aims (after its first second), a tilt that carries
     // the aim past the top-left corner, which puts the sea's own corner under the scope.
     const scenario::Run r = game.seed(7).run(
-        "wait 1\n"
-        "tap 578 135\n"
-        "wait 0.5\n"
-        "tap 512 395\n"
+        "wait 1\n" +
+        design::kTapPlay +
+        "wait 0.5\n" +
+        design::kTapUpperGun +
         "wait 1.5\n"
         "tilt -1 1\n"
         "wait 0.5\n"

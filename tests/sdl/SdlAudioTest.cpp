@@ -19,6 +19,7 @@
 #include "host/desktop/WindowPlatform.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/sdl/SdlTestSupport.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace sdl_test {
@@ -278,18 +279,18 @@ TEST_F(DiskAudio, TheGameSwitchesItsMusicAndFiresAudibleShots) {
     env.set("SDL_AUDIODRIVER", "disk");  // the window's sound, into the fixture's file
     env.set("SDL_DISKAUDIOFILE", output);
     const std::string script =
-        "wait 1\n"
-        "tap 940 700\n"   // sound off: the music pauses
-        "wait 0.5\n"
-        "tap 940 700\n"   // sound on: it resumes
-        "wait 0.5\n"
-        "tap 940 700\n"   // off again, so the shot is heard alone
-        "wait 0.3\n"
-        "tap 578 135\n"   // PLAY
-        "wait 0.5\n"
-        "tap 512 395\n"   // the first gun
-        "wait 4\n"        // "Be attentive!" (1.6 s from the hunt's first second) is over by a second
-        "tap 925 75\n"    // FIRE
+        "wait 1\n" +
+        design::kTapSound +  // sound off: the music pauses
+        "wait 0.5\n" +
+        design::kTapSound +  // sound on: it resumes
+        "wait 0.5\n" +
+        design::kTapSound +  // off again, so the shot is heard alone
+        "wait 0.3\n" +
+        design::kTapPlay +
+        "wait 0.5\n" +
+        design::kTapUpperGun +  // the first gun
+        "wait 4\n" +  // "Be attentive!" (1.6 s from the hunt's first second) is over by a second
+        design::kTapFire +
         "wait 0.5\n";     // the window waits for the shot's first 0.3 s to be mixed
     writeFile(dir.file("game.script"), script);
     host::HostOptions options;

@@ -4,10 +4,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include "engine/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "tests/support/Scenario.h"
+#include "tests/support/Xvfb.h"
 
 namespace sdl_test {
 
@@ -28,69 +26,19 @@ std::string& problem() {
     return text;
 }
 
-// The Xvfb this process started; stopped at exit.
-struct Xvfb {
-    pid_t pid = -1;
-    ~Xvfb() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    }
-};
-
 std::string& display() {
     static std::string name;
     return name;
 }
 
 bool startXvfb() {
-    static Xvfb server;
-    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-    std::string binary;
-    for (const char* c : candidates)
-        if (::access(c, X_OK) == 0) binary = c;
-    if (binary.empty()) {
-        problem() = "no Xvfb (install xvfb)";
+    // Stopped when the process ends.
+    static test_support::Xvfb server(1280, 1024);
+    if (!server.ready()) {
+        problem() = server.problem();
         return false;
     }
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        problem() = "pipe failed";
-        return false;
-    }
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {binary, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // The server needs nothing of the caller's environment.
-    std::string path = "PATH=/usr/bin:/bin";
-    char* envp[] = {path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        problem() = "cannot start Xvfb";
-        return false;
-    }
-    server.pid = pid;
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) {
-        problem() = "Xvfb did not report its display";
-        return false;
-    }
-    display() = ":" + number;
+    display() = server.display();
     return true;
 }
 
@@ -135,17 +83,6 @@ void useWindowEnvironment(scenario::Scenario& game) {
 }
 
 const std::string& displayProblem() { return problem(); }
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelagor-sdl-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
@@ -193,13 +130,6 @@ int LogCapture::count(std::string_view text) const {
     for (const std::string& line : lines_)
         if (line.find(text) != std::string::npos) ++n;
     return n;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 void writeFile(const std::string& path, const std::string& text, bool executable) {

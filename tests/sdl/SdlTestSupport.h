@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/ToolCheck.h"
 
 namespace scenario {
@@ -44,18 +46,7 @@ void useWindowEnvironment(test_support::ScopedEnv& env, const std::string& dataH
 // The same for a window game that `game` starts (its data folder is the scenario's own).
 void useWindowEnvironment(scenario::Scenario& game);
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using test_support::TempDir;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -98,7 +89,7 @@ private:
     engine::SinkId id_;
 };
 
-std::string readFile(const std::string& path);
+using test_support::readFile;
 void writeFile(const std::string& path, const std::string& text, bool executable = false);
 // The manifest's pictures: name, width, height.
 struct ManifestPicture {

@@ -3,6 +3,7 @@
 // a little), never against golden files.
 
 #include "tests/sdl/SdlTestSupport.h"
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 
 namespace sdl_test {
@@ -37,10 +38,10 @@ protected:
 };
 
 TEST_F(PelagorWindow, PlaysTheMenusIntoAHuntAndShowsItThroughTheScope) {
-    const scenario::Run run = play("wait 1\n"
-                                   "tap 578 135\n"   // PLAY
-                                   "wait 1\n"
-                                   "tap 512 395\n"   // the first gun
+    const scenario::Run run = play("wait 1\n" +
+                                   design::kTapPlay +
+                                   "wait 1\n" +
+                                   design::kTapUpperGun +  // the first gun
                                    "wait 2\n"
                                    "screenshot " + game.directory() + "/hunt.png\n"
                                    "state\n");
@@ -69,8 +70,8 @@ TEST_F(PelagorWindow, PlaysTheMenusIntoAHuntAndShowsItThroughTheScope) {
 }
 
 TEST_F(PelagorWindow, TheLeaderboardButtonOpensTheLeaderboardOverTheMenu) {
-    const scenario::Run run = play("wait 1\n"
-                                   "tap 240 100\n"   // the trophy
+    const scenario::Run run = play("wait 1\n" +
+                                   design::kTapLeaderboard +  // the trophy
                                    "wait 0.5\n"
                                    "screenshot " + game.directory() + "/board.png\n");
     ASSERT_EQ(run.exitStatus, 0) << run.stderrText;

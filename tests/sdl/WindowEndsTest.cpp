@@ -22,14 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::PipedGame;
 
-void seedProgress(scenario::Scenario& game) {
-    game.setStoreValue("InitFirst", 1);
-    game.setStoreValue("IsFirstAttttttt", 1);
-    game.setStoreValue("SoundOn", 0);
-    game.setStoreValue("CCC_Bullet1", 15);
-    game.setStoreValue("CCC_Level", 1);
-}
-
 std::size_t countLines(const std::string& text, const std::string& prefix) {
     std::size_t n = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -48,7 +40,7 @@ TEST(WindowEnds, AHangUpOrQuitSignalSavesWhatAQuitSaves) {
         SCOPED_TRACE(strsignal(signal));
         scenario::Scenario game;
         useWindowEnvironment(game);
-        seedProgress(game);
+        game.seedProgress(1);
         const std::string script = game.directory() + "/session.script";
         scenario::writeFile(script, "wait 0.5\n" + PipedGame::pauseHere() + "wait 60\n");
         const std::string recording = game.directory() + "/session.replay";
@@ -75,7 +67,7 @@ TEST(WindowEnds, ASecondWindowOnTheSameProgressSaysSoAndExits) {
     if (!ensureDisplay()) GTEST_SKIP() << displayProblem();
     scenario::Scenario game;
     useWindowEnvironment(game);
-    seedProgress(game);
+    game.seedProgress(1);
     const std::string script = game.directory() + "/first.script";
     scenario::writeFile(script, "wait 0.1\n" + PipedGame::pauseHere() + "wait 1\n");
     PipedGame first(game, {"--headless", "--store", game.storePath(), "--script", script, "--trace", "-"});

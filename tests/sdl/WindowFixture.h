@@ -21,6 +21,7 @@
 #include "engine/Layer.h"
 #include "engine/MessageBox.h"
 #include "engine/Platform.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "host/run/Options.h"
@@ -60,11 +61,8 @@ protected:
     void SetUp() override {
         if (!ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(displayProblem());
         useWindowEnvironment(env, dataHome.path());
-        engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        if (director->isPaused()) director->resume();
+        engine::resetForNextRun(engine::Backends::Null);
         engine::setResourceRoot(PELAGOR_ASSET_DIR);
-        engine::clearMessageBoxes();
         openWindow();
         buildScene();
         frame();
@@ -74,10 +72,7 @@ protected:
     }
 
     void TearDown() override {
-        engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        engine::clearMessageBoxes();
-        engine::Device::setAccelerometerEnabled(false);
+        engine::resetForNextRun(engine::Backends::Null);
         if (platform) platform->close();
         platform.reset();
     }

@@ -1,8 +1,8 @@
 #include "tests/support/EngineFixture.h"
 
 #include "engine/Log.h"
-#include "engine/MessageBox.h"
 #include "engine/Ref.h"
+#include "engine/Reset.h"
 #include "engine/Texture.h"
 
 namespace engine_test {
@@ -91,16 +91,9 @@ void FakeRenderer::clear() {
 }
 
 void EngineFixture::SetUp() {
-    engine::Director* d = director();
-    d->reset();
-    d->setSceneStartedListener({});
-    if (d->isPaused()) d->resume();
-    if (!d->isAnimating()) d->startAnimation();
-    engine::AutoreleasePool::drain();
+    engine::resetForNextRun(engine::Backends::Null);
     engine::GLView::setDefaultFrameSize(engine::Size(1024, 768));
-    d->setOpenGLView(engine::GLView::create("engine test"));
-    engine::Device::setAccelerometerEnabled(false);
-    engine::clearMessageBoxes();
+    director()->setOpenGLView(engine::GLView::create("engine test"));
     engine::setResourceRoot("/res");
     engine::PlatformBackends backends;
     backends.images = images;
@@ -114,14 +107,7 @@ void EngineFixture::SetUp() {
 }
 
 void EngineFixture::TearDown() {
-    engine::Director* d = director();
-    d->setSceneStartedListener({});
-    if (d->isPaused()) d->resume();
-    if (!d->isAnimating()) d->startAnimation();
-    d->reset();
-    engine::AutoreleasePool::drain();
-    engine::clearMessageBoxes();
-    engine::Device::setAccelerometerEnabled(false);
+    engine::resetForNextRun(engine::Backends::Null);
     renderer->clear();
     images->clear();
     engine::removeLogSink(sink_);

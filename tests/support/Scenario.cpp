@@ -7,9 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,18 +20,13 @@
 #include <sstream>
 #include <string_view>
 
+#include "tests/support/Process.h"
+
 extern char** environ;
 
 namespace scenario {
 
 std::string pelagorBinary() { return std::string(PELAGOR_BINARY_DIR) + "/pelagor"; }
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeFile(const std::string& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -209,13 +202,11 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
         run.stderrText = std::string("scenario: pipe: ") + std::strerror(errno) + "\n";
         return run;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.fd[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out.fd[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.fd[1], STDERR_FILENO);
-
-    std::vector<std::string> argvStrings;
+    test_support::ProcessSpec spec;
+    spec.in = test_support::Stream::descriptor(in.fd[0]);
+    spec.out = test_support::Stream::descriptor(out.fd[1]);
+    spec.err = test_support::Stream::descriptor(err.fd[1]);
+    std::vector<std::string>& argvStrings = spec.args;
     std::string program = binary;
     if (user_) {
         const std::string id = std::to_string(*user_);
@@ -231,18 +222,11 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     }
     argvStrings.push_back(binary);
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStrings = childEnvironment(dir_, env_);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    spec.env = childEnvironment(dir_, env_);
 
     // A child that exits without reading all of its stdin must give us EPIPE, not SIGPIPE, so
-    // the pipe's signal is ignored here while the run lasts and set back to the default in
-    // the child.
+    // the pipe's signal is ignored here while the run lasts (the child starts with every signal
+    // at its default).
     struct sigaction ignorePipe {}, previousPipe {};
     ignorePipe.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignorePipe, &previousPipe);
@@ -250,20 +234,9 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
         const struct sigaction& previous;
         ~RestorePipe() { ::sigaction(SIGPIPE, &previous, nullptr); }
     } restorePipe{previousPipe};
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
-        run.stderrText = "scenario: cannot start " + program + ": " + std::strerror(spawned) + "\n";
+    const pid_t pid = test_support::startProcess(spec);
+    if (pid < 0) {
+        run.stderrText = "scenario: cannot start " + program + ": " + std::strerror(errno) + "\n";
         return run;
     }
     in.closeEnd(0);
@@ -310,11 +283,7 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     }
     in.closeEnd(1);
 
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) run.exitStatus = 128 + WTERMSIG(status);
+    if (const int status = test_support::waitProcess(pid); status >= 0) run.exitStatus = status;
 
     if (!tracePath.empty()) {
         run.traceText = readFile(tracePath);
@@ -346,6 +315,14 @@ std::optional<std::int64_t> Scenario::storeValue(const std::string& key) const {
     const auto it = values.find(key);
     if (it == values.end()) return std::nullopt;
     return it->second;
+}
+
+void Scenario::seedProgress(int level) {
+    setStoreValue("InitFirst", 1);
+    setStoreValue("IsFirstAttttttt", 1);
+    setStoreValue("SoundOn", 0);
+    setStoreValue("CCC_Bullet1", 15);
+    setStoreValue("CCC_Level", level);
 }
 
 void Scenario::setStoreValue(const std::string& key, std::int64_t value) {

@@ -55,6 +55,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace scenario {
 
 // ---- JSON -----------------------------------------------------------------------------------
@@ -171,6 +173,8 @@ public:
     // Writes a key into the store file before a run (creating the file and its table), to
     // start from saved progress such as {"CCC_Level", 22}.
     void setStoreValue(const std::string& key, std::int64_t value);
+    // A store past its first run, music off, a full magazine and `level` (1 to 22) to play next.
+    void seedProgress(int level);
 
 private:
     Run runProcess(const std::vector<std::string>& args, std::string_view stdinText, const std::string& tracePath);
@@ -183,7 +187,7 @@ private:
 };
 
 // A whole file's bytes ("" when it cannot be read); a file written whole, replacing what was there.
-std::string readFile(const std::string& path);
+using test_support::readFile;
 void writeFile(const std::string& path, std::string_view bytes);
 
 // Where the built game is: ${PELAGOR_BINARY_DIR}/pelagor.

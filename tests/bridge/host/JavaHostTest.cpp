@@ -20,6 +20,7 @@
 #include "engine/JniHelper.h"
 #include "engine/Trace.h"
 #include "game/bridge/InterfaceJNI.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace bridge_test {
@@ -80,12 +81,7 @@ const HostJava& hostJava() {
     return shared;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::readFile;
 
 // Trace events and handler calls, in the order they happened.
 class Recorder : public engine::TraceSink {

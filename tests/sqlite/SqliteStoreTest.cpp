@@ -19,29 +19,20 @@
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "platform/sqlite/SqliteStore.h"
+#include "tests/support/Files.h"
+#include "tests/support/SqliteFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::readFile;
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Runs statements on the file through SQLite itself, the way the `sqlite3` tool would.
-void execute(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
+using test_support::execute;
 
 // Every row of a query on the file, each row's columns joined by '|'.
 std::vector<std::string> query(const std::string& path, const std::string& sql) {
@@ -230,7 +221,7 @@ TEST_F(SqliteStoreTest, FilesThatAreNoStoreAreReportedAndLeftUntouched) {
         {"damaged header",
          [&](const std::string& p) {
              execute(p, validSettings);
-             std::string bytes = readBytes(p);
+             std::string bytes = readFile(p);
              bytes.replace(16, 8, "\x03\x01\xff\xff\xff\xff\xff\xff", 8);  // page size 769, bad fields
              writeBytes(p, bytes);
          },
@@ -238,7 +229,7 @@ TEST_F(SqliteStoreTest, FilesThatAreNoStoreAreReportedAndLeftUntouched) {
         {"damaged table page",
          [&](const std::string& p) {
              execute(p, "PRAGMA page_size = 4096;" + validSettings);
-             std::string bytes = readBytes(p);
+             std::string bytes = readFile(p);
              bytes.replace(4096, 64, std::string(64, '\xee'));  // page 2: the settings table
              writeBytes(p, bytes);
          },
@@ -246,7 +237,7 @@ TEST_F(SqliteStoreTest, FilesThatAreNoStoreAreReportedAndLeftUntouched) {
         {"damaged table page in a WAL file",
          [&](const std::string& p) {
              execute(p, "PRAGMA page_size = 4096; PRAGMA journal_mode = WAL;" + validSettings);
-             std::string bytes = readBytes(p);
+             std::string bytes = readFile(p);
              bytes.replace(4096, 64, std::string(64, '\xee'));
              writeBytes(p, bytes);
          },
@@ -257,7 +248,7 @@ TEST_F(SqliteStoreTest, FilesThatAreNoStoreAreReportedAndLeftUntouched) {
          [](const std::string& p) {
              execute(p, "PRAGMA page_size = 512; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
                         "NULL); INSERT INTO settings VALUES('CCC_Level', 17), ('InitFirst', 1);");
-             std::string bytes = readBytes(p);
+             std::string bytes = readFile(p);
              const std::size_t inTable = bytes.find("CCC_Level");
              bytes.replace(bytes.find("CCC_Level", inTable + 1), 9, "CCC_Levem");  // its entry in the index
              writeBytes(p, bytes);
@@ -283,7 +274,7 @@ TEST_F(SqliteStoreTest, FilesThatAreNoStoreAreReportedAndLeftUntouched) {
         c.make(path);
         ASSERT_TRUE(fs::exists(path));
         fs::last_write_time(path, fixedTime);
-        const std::string before = readBytes(path);
+        const std::string before = readFile(path);
         logged.clear();
 
         auto store = platform::openSqliteStore(path);
@@ -301,7 +292,7 @@ TEST_F(SqliteStoreTest, FilesThatAreNoStoreAreReportedAndLeftUntouched) {
         EXPECT_EQ(store->getInt("CCC_Level"), 3);
         store.reset();
 
-        EXPECT_TRUE(readBytes(path) == before) << "the file was changed";
+        EXPECT_TRUE(readFile(path) == before) << "the file was changed";
         EXPECT_TRUE(fs::last_write_time(path) == fixedTime) << "the file was written";
         EXPECT_EQ(logged.size(), 1u);
     }
