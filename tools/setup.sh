@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format ccache
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libsqlite3-dev sqlite3 zlib1g-dev
   default-jdk-headless

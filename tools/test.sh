@@ -11,6 +11,14 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 jobs=$(nproc)
+# Compiles go through ccache (set up by tools/setup.sh): a run after another, from any clone
+# of any branch, compiles only what changed. Paths under this clone are hashed relative to it
+# and the folder is left out of the hash, so two clones share the cache (the debug info then
+# names the clone that compiled it first). PELAGOR_CCACHE=0 compiles everything afresh.
+if [ "${PELAGOR_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+fi
 # Scenario tests mostly wait on child processes, so run a few more tests than there are cores.
 test_jobs=$(( jobs < 4 ? 4 : jobs ))
 started=$SECONDS
@@ -60,9 +68,8 @@ run_shuffled() {
   return "${failed}"
 }
 
-# The window sessions that are recorded and replayed (label replay: a minute of real time
-# each, the infinite hunt's about four, each on an X server of its own with a child
-# environment made from nothing) run once, right after the first optimised pass: not again
+# The window sessions that are recorded and replayed (label replay: about a minute of real
+# time each, each on an X server of its own with a child environment made from nothing) run once, right after the first optimised pass: not again
 # in the passes below, nor under the sanitizers. A session waits for what it needs, so it passes on a busy machine without a retry.
 run_preset dev -LE replay
 step "dev: recorded window sessions, replayed headless"

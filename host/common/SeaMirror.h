@@ -29,6 +29,7 @@ public:
     void beginFrame(engine::Size windowPixels) override;
     void drawSprite(const engine::SpriteQuad& quad) override;
     void drawText(const engine::TextQuad& quad) override { inner_->drawText(quad); }
+    bool wantsFrame() const override { return inner_->wantsFrame(); }
     void endFrame() override { inner_->endFrame(); }
     bool saveScreenshot(const std::string& path, std::string& error) override { return inner_->saveScreenshot(path, error); }
     void textureReleased(const engine::Texture& texture) override { inner_->textureReleased(texture); }

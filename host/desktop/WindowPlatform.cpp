@@ -38,6 +38,8 @@
 namespace host {
 
 namespace {
+// Faster than the clock (--speed), the window shows a frame this often.
+constexpr auto kFastDrawEvery = std::chrono::milliseconds(100);
 const char* const kFontName = "fonts/Britannic Bold.ttf";
 
 double animationInterval() {
@@ -182,7 +184,10 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
         }
     }
     if (options.fullscreen || settings_.fullscreen) enterFullscreen();
-    vsyncPaces_ = renderer_->vsync();
+    speed_ = options.speed;
+    // Faster than the clock, the loop paces itself by sleeping to a fraction of the interval
+    // (where vsync still holds frames to the display, each frame is longer in game time).
+    vsyncPaces_ = speed_ == 1 && renderer_->vsync();
     setWindowIcon();
 
     input_ = std::make_unique<sdl::SdlInput>(
@@ -453,6 +458,17 @@ float WindowPlatform::nextFrameDelta() {
         deadline_ = now;
         return static_cast<float>(interval);
     }
+    if (speed_ > 1) {
+        // Faster than the clock every frame is one interval of game time, as headless, however
+        // long the machine takes for it (a busy machine slows the game down, it does not make
+        // the frames coarser), and drawing, which is most of a frame's cost, happens only a
+        // few times a second of the clock: enough to watch, click and take a screenshot.
+        const bool draw = now - lastDrawn_ >= kFastDrawEvery;
+        if (draw) lastDrawn_ = now;
+        if (renderer_) renderer_->setDrawsFrames(draw);
+        lastDelta_ = now;
+        return static_cast<float>(interval);
+    }
     double dt = std::chrono::duration<double>(now - *lastDelta_).count();
     lastDelta_ = now;
     // A stall (a dragged window, a debugger, a slow disk) counts as one frame, so nothing jumps.
@@ -465,7 +481,7 @@ float WindowPlatform::nextFrameDelta() {
 
 void WindowPlatform::endFrame() {
     const Clock::time_point now = Clock::now();
-    const double interval = animationInterval();
+    const double interval = animationInterval() / speed_;  // of the clock
     if (lastEnd_) {
         const double frame = std::chrono::duration<double>(now - *lastEnd_).count();
         averageFrame_ = framesMeasured_ == 0 ? frame : 0.9 * averageFrame_ + 0.1 * frame;

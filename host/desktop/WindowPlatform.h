@@ -202,6 +202,8 @@ private:
     ReplaySource replaySource_;
 
     // Pacing.
+    double speed_ = 1;             // --speed: at most this many game seconds per second of the clock
+    Clock::time_point lastDrawn_;  // faster than the clock: the last frame drawn
     std::optional<Clock::time_point> lastDelta_;
     Clock::time_point deadline_;
     bool vsyncPaces_ = false;

@@ -75,6 +75,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
         else if (name == "--activity-classpath") expected = "a class path (a jar or a folder)";
         else if (name == "--record") expected = "a file for the session's replay";
         else if (name == "--replay") expected = "a recording (a file --record or F9 wrote)";
+        else if (name == "--speed") expected = "a whole number from 1 to 8 (game seconds per second of the clock)";
         else if (name == "--shots") expected = "a folder for a replay's screenshots that does not exist yet";
         if (!expected) {
             if (arg.rfind("-", 0) == 0) error = "unknown option " + quoted(name) + "; expected one of the options of --help";
@@ -100,6 +101,8 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
             std::uint64_t seed = 0;
             if (!parseSeed(value, seed)) return bad();
             options.seed = seed;
+        } else if (name == "--speed") {
+            if (!parsePositive(value, options.speed) || options.speed > kMaxSpeed) return bad();
         } else {
             // A file or path: anything but empty. "-" is standard input/output only where the
             // option says so; elsewhere it is a file of that name.
@@ -117,6 +120,10 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
     auto was = [&](const char* option) { return std::find(given.begin(), given.end(), option) != given.end(); };
     if (!options.recordPath.empty() && (options.headless || !options.replayPath.empty())) {
         error = "--record: expected window mode (a headless run is replayed from its own script)";
+        return false;
+    }
+    if (options.speed != 1 && (options.headless || !options.replayPath.empty())) {
+        error = "--speed: expected window mode (a headless run takes no time of the clock anyway)";
         return false;
     }
     if (!options.shotsDir.empty() && options.replayPath.empty()) {
@@ -141,7 +148,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
 std::string usage() {
     return R"(Usage: pelagor [--headless] [--window WxH] [--store FILE] [--script FILE|-] [--trace FILE|-]
                [--seed N] [--activity-classpath PATH] [--autoplay] [--fullscreen]
-               [--record FILE] [--verbose]
+               [--record FILE] [--speed N] [--verbose]
        pelagor --replay FILE [--trace FILE|-] [--shots DIR] [--activity-classpath PATH] [--verbose]
        pelagor --version | --help
 
@@ -163,6 +170,11 @@ std::string usage() {
                       every half second, complete when the game ends or the window closes).
                       Every window session keeps its replay in memory anyway: F9 saves it so
                       far to <data folder>/replays/. A window run without --seed draws one.
+  --speed N           window mode: game time runs up to N times as fast as the clock (1 to
+                      8, default 1): frames come N times as often, each 1/60 s of game
+                      time as headless, and one is drawn every 0.1 s. For tests that play
+                      long stretches through the window; a recording replays frame for
+                      frame as ever
   --replay FILE       run a recording headless, with the window size and seed it names, on a
                       throwaway store seeded from its 'set' lines (never your own progress);
                       with --trace it writes the session's trace again. Add 'state' or

@@ -2,7 +2,7 @@
 // The command line of `pelagor`:
 //   pelagor [--headless] [--window WxH] [--store FILE] [--script FILE|-] [--trace FILE|-]
 //           [--seed N] [--activity-classpath PATH] [--autoplay] [--fullscreen]
-//           [--record FILE] [--verbose] | --replay FILE [--trace FILE|-] [--shots DIR] | --version | --help
+//           [--record FILE] [--speed N] [--verbose] | --replay FILE [--trace FILE|-] [--shots DIR] | --version | --help
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,8 @@ namespace host {
 
 // The largest window, on either side: an offscreen frame of it is 256 MiB.
 inline constexpr int kMaxWindowSide = 8192;
+// The fastest --speed.
+inline constexpr int kMaxSpeed = 8;
 
 struct HostOptions {
     bool headless = false;
@@ -25,6 +27,7 @@ struct HostOptions {
     std::string activityClasspath;  // empty: the built jar next to the executable
     bool autoplay = false;
     bool fullscreen = false;
+    int speed = 1;           // --speed: a window's game time runs this many times as fast as the clock
     std::string recordPath;  // --record: window mode, the session's replay goes there too
     std::string replayPath;  // --replay: a headless run of that recording (sets headless)
     std::string shotsDir;    // --shots: where a replay's screenshots go (made fresh); empty: a

@@ -51,6 +51,10 @@ public:
     // nothing. The destructor does the same.
     void shutdown();
 
+    // False makes the director skip the coming frame's drawing (a window running faster than
+    // the clock draws only now and then); true again by default.
+    void setDrawsFrames(bool draws) { drawsFrames_ = draws; }
+    bool wantsFrame() const override { return drawsFrames_; }
     void beginFrame(engine::Size windowPixels) override;
     void drawSprite(const engine::SpriteQuad& quad) override;
     void drawText(const engine::TextQuad& quad) override;
@@ -163,6 +167,7 @@ private:
     int frameW_ = 0, frameH_ = 0;
     std::uint64_t frameCount_ = 0;
     std::uint64_t presented_ = 0;
+    bool drawsFrames_ = true;
     std::unordered_map<std::uint64_t, CachedTexture> textures_;
     std::map<TextKey, CachedText> texts_;
     std::function<void(SdlRenderer&)> overlayHook_;

@@ -48,6 +48,9 @@ TEST(Options, RecordIsForAWindowAndReplayTakesNothingThatWouldChangeIt) {
     ASSERT_TRUE(host::parseOptions({"--record", "s.replay", "--window", "800x600"}, o, error)) << error;
     EXPECT_EQ(o.recordPath, "s.replay");
     EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.speed, 1);
+    ASSERT_TRUE(host::parseOptions({"--record", "s.replay", "--speed", "8"}, o, error)) << error;
+    EXPECT_EQ(o.speed, 8);
     ASSERT_TRUE(host::parseOptions({"--replay", "s.replay", "--trace", "-", "--verbose"}, o, error)) << error;
     EXPECT_EQ(o.replayPath, "s.replay");
     EXPECT_TRUE(o.headless) << "a replay runs headless";
@@ -68,6 +71,8 @@ TEST(Options, RecordIsForAWindowAndReplayTakesNothingThatWouldChangeIt) {
         {{"--replay", "a", "--autoplay"}, "--replay: expected no --autoplay" + replayNo},
         {{"--replay"}, "--replay: expected a recording (a file --record or F9 wrote), got nothing"},
         {{"--record="}, "--record: expected a file for the session's replay, got ''"},
+        {{"--speed", "2", "--headless"}, "--speed: expected window mode (a headless run takes no time of the clock anyway)"},
+        {{"--replay", "a", "--speed=3"}, "--speed: expected window mode (a headless run takes no time of the clock anyway)"},
     };
     for (const Case& c : cases) {
         host::HostOptions out;
@@ -118,6 +123,7 @@ TEST(Options, HelpFlag) {
 TEST(Options, BadLinesNameTheOptionAndWhatWasExpected) {
     const std::string window = "--window: expected a window size WIDTHxHEIGHT in pixels, each 1 to 8192 (e.g. 1280x720), got ";
     const std::string seed = "--seed: expected an unsigned 64-bit decimal integer (e.g. 42), got ";
+    const std::string speed = "--speed: expected a whole number from 1 to 8 (game seconds per second of the clock), got ";
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -141,6 +147,10 @@ TEST(Options, BadLinesNameTheOptionAndWhatWasExpected) {
         {{"--seed", "12a"}, seed + "'12a'"},
         {{"--seed", ""}, seed + "''"},
         {{"--seed="}, seed + "''"},
+        {{"--speed", "0"}, speed + "'0'"},
+        {{"--speed", "9"}, speed + "'9'"},
+        {{"--speed", "2.5"}, speed + "'2.5'"},
+        {{"--speed"}, speed + "nothing"},
         {{"--script", ""}, "--script: expected a script file, or - for standard input, got ''"},
         {{"--trace"}, "--trace: expected a trace file, or - for standard output, got nothing"},
         {{"--store="}, "--store: expected a store file, got ''"},

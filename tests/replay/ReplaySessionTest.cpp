@@ -1,4 +1,4 @@
-// Real window sessions of two minutes and more, played with real X input (clicks, keys, the
+// Real window sessions of about a minute each, played with real X input (clicks, keys, the
 // mouse aim, a pad, focus lost and back), each recorded with --record and replayed headless:
 // the replay's trace must equal the session's line for line, but for the lines about the
 // window itself (WindowSession.h: comparableLines). Label `replay`; they run in the optimised
@@ -194,7 +194,11 @@ TEST_F(ReplaySession, TheInfiniteHuntPastAMilestoneBox) {
         std::ofstream(script) << "set InitFirst 1\nset CCC_Level 22\nset CCC_Bullet1 15\n";
         ASSERT_EQ(setup.runRaw({"--headless", "--store", session.storePath(), "--script", script}).exitStatus, 0);
     }
-    ASSERT_TRUE(session.start(250, {"--autoplay", "--seed", "6"})) << session.problem();
+    // Fifty sharks take the autoplayer nearly four minutes of game time: the session runs at
+    // up to five times the clock's pace, so it lasts about a minute on a machine with a core
+    // to spare (a busy one slows it down; the deadlines allow for that), and its replay is
+    // frame for frame.
+    ASSERT_TRUE(session.start(270, {"--autoplay", "--seed", "6", "--speed", "5"})) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
     session.click(578, 633);
@@ -206,11 +210,11 @@ TEST_F(ReplaySession, TheInfiniteHuntPastAMilestoneBox) {
     mouseAim();
     usePad(0);
     session.focusAway(1);
-    ASSERT_TRUE(session.waitFor(box("50 Sharks"), 245)) << "no milestone box";
+    ASSERT_TRUE(session.waitFor(box("50 Sharks"), 300)) << "no milestone box";
     session.click(512, 384);  // OK
     WindowSession::sleep(1);
     session.holdKey("Down", 0.5);
-    finishAndReplay(120);
+    finishAndReplay(300);
     const std::string recording = readAll(session.recordPath());
     EXPECT_NE(recording.find("--seed 6\n"), std::string::npos) << "the seed given is the one recorded";
     EXPECT_NE(recording.find("dismiss\n"), std::string::npos) << "the box was closed";

@@ -19,10 +19,11 @@ protected:
         if (!ensureDisplay()) PELAGOR_SKIP_WITHOUT_TOOL(displayProblem());
         useWindowEnvironment(env, dataHome.path());
     }
-    void open(int w, int h) {
+    void open(int w, int h, int speed = 1) {
         host::HostOptions options;
         options.windowWidth = w;
         options.windowHeight = h;
+        options.speed = speed;
         std::string error;
         ASSERT_TRUE(window.open(options, error)) << error;
     }
@@ -81,6 +82,38 @@ TEST_F(FrameTest, FramesArePacedToTheIntervalAndAStallCountsAsOneFrame) {
     if (std::chrono::steady_clock::now() - slowStart < std::chrono::milliseconds(200)) {
         EXPECT_GT(slow, 0.03f) << "a slow frame that is no stall is measured as it was";
     }
+}
+
+// --speed 4: frames come four times as often, each one interval of game time, so the game's
+// time runs at most four times as fast as the clock; only a frame now and then is drawn.
+TEST_F(FrameTest, AtSpeedFourFramesComeFourTimesAsOftenAndFewAreDrawn) {
+    open(640, 480, 4);
+    const double interval = engine::Director::getInstance()->animationInterval() > 0
+                                ? engine::Director::getInstance()->animationInterval()
+                                : 1.0 / 60;
+    constexpr int kFrames = 60;
+    window.pumpEvents();
+    window.nextFrameDelta();  // the clock's time from here on is measured
+    const auto start = std::chrono::steady_clock::now();
+    window.endFrame();
+    int drawn = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        window.pumpEvents();
+        EXPECT_NEAR(window.nextFrameDelta(), interval, 1e-6) << "frame " << i;
+        drawn += window.renderer()->wantsFrame() ? 1 : 0;
+        window.endFrame();
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(wall, 0.8 * (kFrames - 1) * interval / 4) << "the loop is paced, not free-running";
+    EXPECT_LE(kFrames * interval, 4 * wall + 1e-3) << "game time runs four times as fast as the clock, never more";
+    EXPECT_GE(drawn, 1) << "the first fast frame is drawn";
+    EXPECT_LE(drawn, 1 + wall / 0.1) << "a frame is drawn at most every 0.1 s of the clock";
+    window.close();
+    open(640, 480);
+    window.nextFrameDelta();
+    window.endFrame();
+    window.nextFrameDelta();
+    EXPECT_TRUE(window.renderer()->wantsFrame()) << "at speed 1 every frame is drawn";
 }
 
 }  // namespace
