@@ -21,7 +21,7 @@
 //     play" and "Esc again: leave the hunt", and a click anywhere plays on; while the window is
 //     in the background (the game frozen) under "Paused while the window is in the background".
 //   - the focus ring: around the button that Tab or the pad's shoulder buttons chose
-//     (platform/sdl/SdlInput.h), while nothing else is in front.
+//     (host/desktop/FocusRing.h), while nothing else is in front.
 // Only the front-most one takes input; it takes every press (clicks, fingers, key and pad
 // button presses) and lets releases, motion and sticks through, so nothing the game holds
 // gets stuck. The leaderboard and the page close on a click, Enter, Space, Esc or pad A/B.

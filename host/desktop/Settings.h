@@ -16,7 +16,7 @@
 //   window_position                X,Y: where that window was
 //   hint_seen                      1 once the first-run hint has been shown
 //   board                          on or off (off when absent): the online board
-//                                  (host/OnlineBoard.h)
+//                                  (host/java/OnlineBoard.h)
 //   board-server                   http://HOST:PORT or https://HOST:PORT, the player's board
 //   board-name                     the player's name on it: 1–20 printable characters, no
 //                                  space at either end

@@ -243,8 +243,9 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
 // The launcher's icon, from the build tree or the installed prefix, when either is there.
 void WindowPlatform::setWindowIcon() {
     const std::filesystem::path exe(executableDir());
+    const std::filesystem::path shared = std::filesystem::path(installedDataDir(exe.string())).parent_path();
     const std::filesystem::path candidates[] = {exe / "icons" / "pelagor-48.png",
-                                                exe / ".." / "share" / "icons" / "hicolor" / "48x48" / "apps" / "com.quorvane.pelagor.png"};
+                                                shared / "icons" / "hicolor" / "48x48" / "apps" / "com.quorvane.pelagor.png"};
     for (const std::filesystem::path& path : candidates) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;

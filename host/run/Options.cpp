@@ -238,7 +238,7 @@ and the player's own files, which only the session writes:
 
 Environment:
   PELAGOR_ASSETS      the asset folder (default: assets next to the executable, else
-                      ../share/pelagor/assets)
+                      )" PELAGOR_DATADIR_FROM_BINDIR R"(/assets)
   PELAGOR_LOG=1       also write the debug log to stderr, like --verbose (warnings and
                       errors go there always)
   PELAGOR_BOARD_SERVER=http://HOST:PORT, PELAGOR_BOARD_NAME=NAME
