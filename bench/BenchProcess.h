@@ -6,6 +6,9 @@
 //     const bench::Timed t = bench::timeProcess({bench::pelagor(), "--headless", ...});
 //     t.ok, t.seconds (exec to exit), t.markSeconds (exec to the marker; < 0 without one)
 //
+// `atMark` (optional) is called with the child's pid when the marker shows, and may act on the
+// child (send it the player's quit); t.afterMarkSeconds is then the end of that call to exit.
+//
 // The child's standard error goes to /dev/null unless PELAGOR_BENCH_STDERR=1; its standard
 // output is read through a pipe and dropped.
 
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +29,10 @@ extern char** environ;
 namespace bench {
 
 struct Timed {
-    bool ok = false;          // started, and exited with status 0
-    double seconds = 0;       // exec to exit
-    double markSeconds = -1;  // exec to the first output line holding the marker
+    bool ok = false;               // started, and exited with status 0
+    double seconds = 0;            // exec to exit
+    double markSeconds = -1;       // exec to the first output line holding the marker
+    double afterMarkSeconds = -1;  // the end of the atMark call to exit
 };
 
 // The game built next to the benchmarks; PELAGOR_BENCH_GAME names another executable.
@@ -43,7 +48,8 @@ inline std::string pelagorBefore() {
 }
 
 inline Timed timeProcess(const std::vector<std::string>& args, const std::string& marker = "",
-                         const std::vector<std::string>& extraEnv = {}) {
+                         const std::vector<std::string>& extraEnv = {},
+                         const std::function<void(pid_t)>& atMark = {}) {
     using Clock = std::chrono::steady_clock;
     Timed result;
     int out[2];
@@ -78,6 +84,7 @@ inline Timed timeProcess(const std::vector<std::string>& args, const std::string
     }
     std::string pending;
     char buffer[65536];
+    Clock::time_point acted{};
     for (;;) {
         const ssize_t n = ::read(out[0], buffer, sizeof buffer);
         if (n <= 0) break;
@@ -86,6 +93,10 @@ inline Timed timeProcess(const std::vector<std::string>& args, const std::string
         if (pending.find(marker) != std::string::npos) {
             result.markSeconds = std::chrono::duration<double>(Clock::now() - start).count();
             pending.clear();
+            if (atMark) {
+                atMark(pid);
+                acted = Clock::now();
+            }
         } else if (pending.size() > marker.size()) {
             pending.erase(0, pending.size() - marker.size());
         }
@@ -93,7 +104,9 @@ inline Timed timeProcess(const std::vector<std::string>& args, const std::string
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const Clock::time_point end = Clock::now();
+    result.seconds = std::chrono::duration<double>(end - start).count();
+    if (acted != Clock::time_point{}) result.afterMarkSeconds = std::chrono::duration<double>(end - acted).count();
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }

@@ -13,8 +13,7 @@
 // PELAGOR_BENCH_BEFORE=<another pelagor> adds BM_Level21BeforeAfter: both executables in
 // turn, run by run, with the median of the per-pair ratios (before / after) — a before/after
 // figure from one run on one machine — once with the store on the disk (/tmp) and once in
-// memory (/dev/shm), which tells the game's own cost from the disk's syncs (one per changed
-// value, durable when it returns).
+// memory (/dev/shm), which tells the game's own cost from the store's syncs on the disk.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -85,13 +84,16 @@ BENCHMARK(BM_HeadlessGameRunNoJava)->Arg(1)->Arg(10)->Unit(benchmark::kMilliseco
 
 constexpr double kLevel21GameSeconds = 1 + 1 + 1203;  // the script's waits
 
+// The store in a folder under `storeUnder`; the script and the trace in /tmp (the game writes no
+// output under /dev, /dev/shm included).
 struct Level21 {
-    explicit Level21(const std::string& under = "/tmp") : dir(under) {
+    explicit Level21(const std::string& storeUnder = "/tmp") : storeDir(storeUnder) {
         std::ofstream(script) << "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 1203\nstate\n";
     }
     bench::TempDir dir;
+    bench::TempDir storeDir;
     std::string script = dir.path + "/level21.script";
-    std::string store = dir.path + "/store.db";
+    std::string store = storeDir.path + "/store.db";
 
     // Saved progress at level 21, written afresh for every run (a run saves the next level).
     bool seed() const {
@@ -131,8 +133,8 @@ struct BeforeAfter {
 };
 BeforeAfter g_level21Disk, g_level21Ram;
 
-// Arg 0: the store, the trace and the script in /tmp, on the disk; 1: in /dev/shm, in memory,
-// where a sync costs nothing — what the run costs besides the disk's syncs.
+// Arg 0: the store, the trace and the script in /tmp, on the disk; 1: the store in /dev/shm, in
+// memory, where a sync costs nothing — what the run costs besides the store's syncs.
 void BM_Level21BeforeAfter(benchmark::State& state) {
     const std::string before = bench::pelagorBefore();
     const bool ram = state.range(0) == 1;

@@ -11,8 +11,11 @@
 //       the same, with SDL's video, events and controllers (as the game starts them), a W x H
 //       window and its renderer, the pictures made textures and one frame drawn and shown
 //
-// Prints "first frame" on standard output (flushed) when the frame is done, then leaves.
-// Exit status 0 when every picture decoded and the Java call was made.
+// Prints "first frame" on standard output (flushed) when the frame is done, then leaves at once.
+// With --quit first, it then quits as a program that cleans up after itself does (bench_Quit's
+// floor): in a window when the window is closed or on Esc then Return, headless straight
+// away; the textures, renderer and window destroyed, SDL shut down, the Java VM destroyed, and
+// main returns. Exit status 0 when every picture decoded and the Java call was made.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -26,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/java/JavaVmOptions.h"
+
 namespace {
 
 SDL_Surface* decode(const std::string& path) {
@@ -36,7 +41,7 @@ SDL_Surface* decode(const std::string& path) {
     return rgba;
 }
 
-// The VM as the game creates it (host/java/JavaVm.cpp: keep the two lists alike).
+// The VM as the game creates it, with the game's own options.
 JNIEnv* createVm(const std::string& jar) {
     const char* libjvm = std::getenv("PELAGOR_LIBJVM");
     void* library = dlopen(libjvm && *libjvm ? libjvm : PELAGOR_LIBJVM_PATH, RTLD_NOW | RTLD_GLOBAL);
@@ -45,12 +50,9 @@ JNIEnv* createVm(const std::string& jar) {
     auto create = reinterpret_cast<Create>(dlsym(library, "JNI_CreateJavaVM"));
     if (!create) return nullptr;
     std::string classpath = "-Djava.class.path=" + jar;
-    const char* fixed[] = {"-Xmx64m", "-XX:ParallelGCThreads=1", "-XX:ConcGCThreads=1", "-Xrs", "-XX:TieredStopAtLevel=1",
-                           "-XX:+DisplayVMOutputToStderr", "-XX:-UsePerfData", "-XX:+DisableAttachMechanism",
-                           "-Djava.awt.headless=true"};
     std::vector<JavaVMOption> options;
     options.push_back({classpath.data(), nullptr});
-    for (const char* option : fixed) options.push_back({const_cast<char*>(option), nullptr});
+    for (const char* option : host::kJavaVmOptions) options.push_back({const_cast<char*>(option), nullptr});
     JavaVMInitArgs init{};
     init.version = JNI_VERSION_1_6;
     init.nOptions = static_cast<jint>(options.size());
@@ -65,18 +67,21 @@ JNIEnv* createVm(const std::string& jar) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s headless JAR ASSET_DIR PICTURE... | window W H JAR ASSET_DIR PICTURE...\n", argv[0]);
+    const bool quit = argc > 1 && std::strcmp(argv[1], "--quit") == 0;
+    const int mode = quit ? 2 : 1;
+    if (argc < mode + 3) {
+        std::fprintf(stderr, "usage: %s [--quit] headless JAR ASSET_DIR PICTURE... | [--quit] window W H JAR ASSET_DIR PICTURE...\n",
+                     argv[0]);
         return 2;
     }
-    const bool window = std::strcmp(argv[1], "window") == 0;
-    int next = 2;
+    const bool window = std::strcmp(argv[mode], "window") == 0;
+    int next = mode + 1;
     int w = 0, h = 0;
     if (window) {
-        if (argc < 6) return 2;
-        w = std::atoi(argv[2]);
-        h = std::atoi(argv[3]);
-        next = 4;
+        if (argc < mode + 5) return 2;
+        w = std::atoi(argv[mode + 1]);
+        h = std::atoi(argv[mode + 2]);
+        next = mode + 3;
     }
     const std::string jar = argv[next++];
     const std::string assets = argv[next++];
@@ -88,6 +93,8 @@ int main(int argc, char** argv) {
     std::thread java([&] {
         vmEnv = createVm(jar);
         if (vmEnv) vmEnv->GetJavaVM(&vm);
+        // A thread that ends attached would keep DestroyJavaVM waiting for it.
+        if (vm) vm->DetachCurrentThread();
     });
 
     SDL_Window* win = nullptr;
@@ -128,6 +135,22 @@ int main(int argc, char** argv) {
     }
     std::fputs("first frame\n", stdout);
     std::fflush(stdout);
-    // What the game does after its first frame is no part of the floor.
-    std::_Exit(status);
+    // What the game does after its first frame is no part of the start-up floor.
+    if (!quit) std::_Exit(status);
+
+    bool asked = false;  // Esc asks, Return then confirms
+    for (SDL_Event e; window && SDL_WaitEvent(&e);) {
+        if (e.type == SDL_QUIT) break;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) break;
+        if (e.type != SDL_KEYDOWN) continue;
+        if (e.key.keysym.sym == SDLK_ESCAPE) asked = true;
+        if (asked && e.key.keysym.sym == SDLK_RETURN) break;
+    }
+    for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (win) SDL_DestroyWindow(win);
+    IMG_Quit();
+    SDL_Quit();
+    vm->DestroyJavaVM();
+    return status;
 }

@@ -143,6 +143,7 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
         close();
         return false;
     }
+    sdl::preloadSoundLibrary();  // beside the window and its renderer
 
     const std::string store = options.storePath.empty() ? defaultStorePath() : options.storePath;
     if (!store.empty() && options.replayPath.empty()) boardDir_ = boardDirFor(store);

@@ -18,6 +18,7 @@
 #include "host/common/Paths.h"
 #include "host/java/JavaHost.h"
 #include "host/java/JavaState.h"
+#include "host/java/JavaVmOptions.h"
 
 namespace host {
 namespace {
@@ -102,31 +103,13 @@ bool createOrFindVm(const std::string& classpath, JavaVM*& vm, JNIEnv*& env) {
         return env != nullptr;
     }
     std::string classpathOption = "-Djava.class.path=" + classpath;
-    JavaVMOption options[] = {
-        {classpathOption.data(), nullptr},
-        {const_cast<char*>("-Xmx64m"), nullptr},
-        // G1 with one thread of each kind: the small heap needs no more, and G1 (not the
-        // serial collector) is what lets the VM map the archived heap of the JDK's class-data
-        // archive, so the module system starts from it (about 15 ms less to start).
-        {const_cast<char*>("-XX:ParallelGCThreads=1"), nullptr},
-        {const_cast<char*>("-XX:ConcGCThreads=1"), nullptr},
-        // The process keeps its own signal handling (SIGINT, SIGTERM, SIGQUIT, SIGHUP).
-        {const_cast<char*>("-Xrs"), nullptr},
-        // Fast start: the activity's methods are tiny and seldom called.
-        {const_cast<char*>("-XX:TieredStopAtLevel=1"), nullptr},
-        // VM warnings go to stderr: stdout may be the trace ("--trace -").
-        {const_cast<char*>("-XX:+DisplayVMOutputToStderr"), nullptr},
-        // No hsperfdata file in /tmp for every run.
-        {const_cast<char*>("-XX:-UsePerfData"), nullptr},
-        // No attach listener: no thread waiting for debuggers, and no /tmp/.java_pid<pid>
-        // left behind when the process leaves without the VM's own shutdown.
-        {const_cast<char*>("-XX:+DisableAttachMechanism"), nullptr},
-        {const_cast<char*>("-Djava.awt.headless=true"), nullptr},
-    };
+    std::vector<JavaVMOption> options;
+    options.push_back({classpathOption.data(), nullptr});
+    for (const char* option : kJavaVmOptions) options.push_back({const_cast<char*>(option), nullptr});
     JavaVMInitArgs init{};
     init.version = JNI_VERSION_1_6;
-    init.nOptions = static_cast<jint>(sizeof options / sizeof options[0]);
-    init.options = options;
+    init.nOptions = static_cast<jint>(options.size());
+    init.options = options.data();
     init.ignoreUnrecognized = JNI_FALSE;
     const jint status = api.createJavaVM(&vm, reinterpret_cast<void**>(&env), &init);
     if (status != JNI_OK) {

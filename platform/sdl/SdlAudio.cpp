@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "engine/Log.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -68,6 +70,21 @@ bool loadMixer(std::string& error) {
     if (!loaded) error = failure;
     return loaded;
 }
+
+}  // namespace
+
+void preloadSoundLibrary() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // Detached: a caller of loadMixer() waits for it through the static's own guard.
+        std::thread([] {
+            std::string ignored;
+            loadMixer(ignored);
+        }).detach();
+    });
+}
+
+namespace {
 
 // While SDL probes the sound drivers, libasound prints a dozen lines of its own to stderr on
 // a machine without a sound card. They say nothing our one log line does not, so ALSA's error

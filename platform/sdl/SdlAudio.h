@@ -22,6 +22,11 @@
 
 namespace sdl {
 
+// Starts loading SDL_mixer on a thread of its own, so that a window's start (the window, its
+// renderer) does not wait for it; the first SdlAudio then waits only for what is left. Once
+// a process; what a failed load says is logged by the SdlAudio that needed it.
+void preloadSoundLibrary();
+
 class SdlAudio : public engine::AudioBackend {
 public:
     enum class Music { None, Playing, Paused };
