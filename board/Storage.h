@@ -48,7 +48,13 @@ struct Credit {
     bool operator==(const Credit&) const = default;
 };
 
-enum class SeedState { Fresh, Unknown, OtherPlayer, Used, Expired };
+enum class SeedState {
+    Fresh,
+    Unknown,
+    OtherPlayer,
+    Used,
+    Expired,
+};
 
 struct SeedCheck {
     SeedState state = SeedState::Unknown;

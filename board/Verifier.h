@@ -58,7 +58,11 @@ struct VerifierLimits {
 };
 
 struct Verdict {
-    enum class Outcome { Accepted, Refused, Failed } outcome = Outcome::Failed;
+    enum class Outcome {
+        Accepted,
+        Refused,
+        Failed,
+    } outcome = Outcome::Failed;
     std::string reason;  // Refused: for the player; Failed: for the operator
     std::vector<Credit> hunts;
 };

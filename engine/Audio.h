@@ -32,7 +32,11 @@ public:
     void reset();  // forgets the music state (tests)
 
 private:
-    enum class MusicState { None, Playing, Paused };
+    enum class MusicState {
+        None,
+        Playing,
+        Paused,
+    };
     MusicState state_ = MusicState::None;
     std::string musicFile_;
     bool musicLoop_ = false;  // of the music last played; pause and resume trace it

@@ -48,7 +48,11 @@ struct Acceleration {
 
 class EventListener : public RefCounted {
 public:
-    enum class Kind { TouchAllAtOnce, TouchOneByOne, Acceleration };
+    enum class Kind {
+        TouchAllAtOnce,
+        TouchOneByOne,
+        Acceleration,
+    };
     Kind kind() const { return kind_; }  // which of the three it is, without a cast
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
@@ -90,7 +94,12 @@ public:
     Callback onAcceleration;
 };
 
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
+enum class TouchPhase {
+    Began,
+    Moved,
+    Ended,
+    Cancelled,
+};
 
 struct TouchInput {
     int id = 0;

@@ -15,7 +15,13 @@
 namespace engine {
 
 struct InputEvent {
-    enum class Kind { Touch, Acceleration, Background, Foreground, Dismiss };
+    enum class Kind {
+        Touch,
+        Acceleration,
+        Background,
+        Foreground,
+        Dismiss,
+    };
     Kind kind = Kind::Touch;
     // Touch: one touch of the queued event (an event of several touches comes as several).
     TouchPhase phase = TouchPhase::Began;

@@ -45,7 +45,11 @@ engine::Label* MakeLabel(const std::string& text, float scaleMin) {
 }
 
 // One shark of a wave, in creation order.
-enum class FishKind { Ordinary1, Ordinary2, Faint };
+enum class FishKind {
+    Ordinary1,
+    Ordinary2,
+    Faint,
+};
 
 }  // namespace
 

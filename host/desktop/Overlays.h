@@ -54,7 +54,16 @@ namespace host {
 
 class Overlays {
 public:
-    enum class Kind { None, MessageBox, Leaderboard, Page, Help, Settings, QuitBox, Notice };
+    enum class Kind {
+        None,
+        MessageBox,
+        Leaderboard,
+        Page,
+        Help,
+        Settings,
+        QuitBox,
+        Notice,
+    };
 
     // `fontPath`: the TrueType font the overlays are set in.
     explicit Overlays(std::string fontPath);
@@ -90,7 +99,11 @@ public:
     SDL_FRect gearBox() const { return gear_; }
 
     // The pause sign (drawn under every panel); Hunt takes clicks: each runs `resume`.
-    enum class Pause { None, Hunt, Background };
+    enum class Pause {
+        None,
+        Hunt,
+        Background,
+    };
     void setPause(Pause pause) { pause_ = pause; }
     Pause pause() const { return pause_; }
     void setResumeAction(std::function<void()> resume) { resumeAction_ = std::move(resume); }

@@ -30,7 +30,11 @@
 namespace host {
 
 // What of a pad aims.
-enum class AimWith { Stick, PadTilt, Both };
+enum class AimWith {
+    Stick,
+    PadTilt,
+    Both,
+};
 const char* aimWithName(AimWith aim);  // "stick", "tilt", "both"
 
 struct DesktopSettings {

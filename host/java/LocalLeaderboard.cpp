@@ -35,7 +35,11 @@ bool parseEntry(std::string_view line, LeaderboardEntry& entry) {
     return true;
 }
 
-enum class FileRead { missing, read, failed };
+enum class FileRead {
+    missing,
+    read,
+    failed,
+};
 
 // The whole of `path` into `text`: `missing` when there is no such file, `failed` when it is
 // there but cannot be read in full (permissions, a folder, an I/O error).

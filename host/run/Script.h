@@ -79,7 +79,11 @@ struct ScriptCommand {
 class ScriptParser {
 public:
     ScriptParser(std::string name, bool replay) : name_(std::move(name)), replay_(replay) {}
-    enum class Result { Command, Nothing, Error };
+    enum class Result {
+        Command,
+        Nothing,
+        Error,
+    };
     // One line without its '\n' (a '\r' before it is dropped). Error: "NAME:LINE: expected
     // ..., got ..." in `error`.
     Result parseLine(std::string_view line, ScriptCommand& out, std::string& error);

@@ -11,7 +11,11 @@
 
 namespace sdl {
 
-enum class PictureFormat { Other, Png, Jpeg };
+enum class PictureFormat {
+    Other,
+    Png,
+    Jpeg,
+};
 
 struct PictureCheck {
     PictureFormat format = PictureFormat::Other;

@@ -29,7 +29,11 @@ void preloadSoundLibrary();
 
 class SdlAudio : public engine::AudioBackend {
 public:
-    enum class Music { None, Playing, Paused };
+    enum class Music {
+        None,
+        Playing,
+        Paused,
+    };
 
     SdlAudio();   // opens the device (44.1 kHz stereo)
     ~SdlAudio() override;

@@ -127,7 +127,13 @@ private:
 
     // One draw of a frame, in frame pixels (origin top left): what a screenshot draws again.
     struct Draw {
-        enum class Kind { Copy, CopyEx, Geometry, Fill, Outline } kind = Kind::Copy;
+        enum class Kind {
+            Copy,
+            CopyEx,
+            Geometry,
+            Fill,
+            Outline,
+        } kind = Kind::Copy;
         SDL_Texture* texture = nullptr;
         SDL_FRect rect{};
         double angle = 0;

@@ -67,7 +67,11 @@ bool runFixed(sqlite3* db, const char* sql, std::vector<std::vector<std::string>
 bool sameWord(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // What stat() says about the path, before SQLite touches it.
-enum class PathKind { Missing, File, Unusable };
+enum class PathKind {
+    Missing,
+    File,
+    Unusable,
+};
 
 PathKind inspectPath(const std::string& path, std::string& error) {
     struct stat info {};

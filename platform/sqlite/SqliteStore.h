@@ -73,7 +73,11 @@ struct SqliteStoreOptions {
 
 class SqliteStore final : public engine::Store {
 public:
-    enum class OpenFailure { None, Unusable, InUse };
+    enum class OpenFailure {
+        None,
+        Unusable,
+        InUse,
+    };
 
     // Opens or creates the store at `path` (its folder must exist) and takes its lock. Null,
     // with the reason in `error` ("file is not a database", "folder '/x' does not exist", "in

@@ -31,7 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Kind { Picture, Sound, Font, Other };
+enum class Kind {
+    Picture,
+    Sound,
+    Font,
+    Other,
+};
 
 struct ManifestEntry {
     std::string name;

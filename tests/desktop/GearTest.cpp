@@ -19,7 +19,12 @@ struct GearCase {
     int screenW, screenH;
     bool windowManager;
     int frameW, frameH;
-    enum Shape { AsOpened, Maximised, FullScreen, Resized700 } shape;
+    enum Shape {
+        AsOpened,
+        Maximised,
+        FullScreen,
+        Resized700,
+    } shape;
 };
 
 // The box of the visible sprite showing `file` in the running scene, in frame pixels (origin

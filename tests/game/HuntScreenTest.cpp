@@ -25,7 +25,11 @@ int FramesUntil(const std::function<bool()>& done, const std::function<void()>& 
     return -1;
 }
 
-enum class Kind { One, Two, Faint };
+enum class Kind {
+    One,
+    Two,
+    Faint,
+};
 struct Predicted {
     Kind kind;
     int y0, d, y1, w;

@@ -35,7 +35,11 @@ private:
 
 // ---- Where the buttons are ---------------------------------------------------------------------
 // Design points (1024 x 768, y up) and how each screen maps them to the window (game/app/Layout.h).
-enum class Mapping { PerAxis, UniformCentred, UniformLeft };
+enum class Mapping {
+    PerAxis,
+    UniformCentred,
+    UniformLeft,
+};
 
 struct Button {
     const char* name;

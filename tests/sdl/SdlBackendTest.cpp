@@ -138,7 +138,12 @@ TEST_F(OffscreenTest, DrawsEachTransformWhereItMapsTheContent) {
     const engine::Ref<engine::Texture> texture = halves();
     const Rgb red{255, 0, 0}, blue{0, 0, 255};
     // Mirrored: a plain copy of a mirrored texture, which the software renderer makes once.
-    enum Path { Copy, Mirrored, CopyEx, Geometry };
+    enum Path {
+        Copy,
+        Mirrored,
+        CopyEx,
+        Geometry,
+    };
     struct Case {
         const char* what;
         engine::AffineTransform transform;

@@ -65,7 +65,14 @@ namespace scenario {
 // `event["members"]["Fishes"][0]["tag"].num()`.
 class Json {
 public:
-    enum class Type { Null, Bool, Number, String, Array, Object };
+    enum class Type {
+        Null,
+        Bool,
+        Number,
+        String,
+        Array,
+        Object,
+    };
 
     Type type() const { return type_; }
     bool isNull() const { return type_ == Type::Null; }
