@@ -38,8 +38,14 @@ inline constexpr int kW = 1024, kH = 768;
 class Recorder : public engine::RenderBackend {
 public:
     void beginFrame(engine::Size) override {}
-    void drawSprite(const engine::SpriteQuad& quad) override { sprites.push_back(quad); order.push_back(false); }
-    void drawText(const engine::TextQuad& quad) override { texts.push_back(quad); order.push_back(true); }
+    void drawSprite(const engine::SpriteQuad& quad) override {
+        sprites.push_back(quad);
+        order.push_back(false);
+    }
+    void drawText(const engine::TextQuad& quad) override {
+        texts.push_back(quad);
+        order.push_back(true);
+    }
     void endFrame() override {}
     bool saveScreenshot(const std::string&, std::string&) override { return false; }
     std::vector<engine::SpriteQuad> sprites;
@@ -136,8 +142,7 @@ inline std::vector<DirectQuad> prepareDirect(SDL_Renderer* renderer, const Recor
         // A negative determinant mirrors the picture: a flip, then the turn that is left.
         const bool mirror = (t.a * t.d - t.b * t.c < 0) != flipped;
         const double angle = (t.a * t.d - t.b * t.c < 0 ? std::atan2(t.b, -t.a) : std::atan2(-t.b, t.a)) * 180.0 / M_PI;
-        out.push_back({texture, {cx - sx * w / 2, cy - sy * h / 2, sx * w, sy * h}, std::fabs(angle) < 1e-3 ? 0.0 : angle,
-                       mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, opacity, opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
+        out.push_back({texture, {cx - sx * w / 2, cy - sy * h / 2, sx * w, sy * h}, std::fabs(angle) < 1e-3 ? 0.0 : angle, mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, opacity, opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
     };
     std::size_t s = 0, x = 0;
     for (bool isText : quads.order) {
@@ -175,7 +180,8 @@ inline void drawOurs(sdl::SdlRenderer& renderer, const Recorder& quads) {
     std::size_t s = 0, x = 0;
     for (bool isText : quads.order) {
         if (isText) renderer.drawText(quads.texts[x++]);
-        else renderer.drawSprite(quads.sprites[s++]);
+        else
+            renderer.drawSprite(quads.sprites[s++]);
     }
     renderer.endFrame();
 }
@@ -188,7 +194,8 @@ inline void clearAndDrawQuads(SDL_Renderer* renderer, const std::vector<DirectQu
         SDL_SetTextureBlendMode(q.texture, q.blend);
         SDL_SetTextureAlphaMod(q.texture, q.alpha);
         if (q.angle == 0 && q.flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer, q.texture, nullptr, &q.dst);
-        else SDL_RenderCopyExF(renderer, q.texture, nullptr, &q.dst, q.angle, nullptr, q.flip);
+        else
+            SDL_RenderCopyExF(renderer, q.texture, nullptr, &q.dst, q.angle, nullptr, q.flip);
     }
 }
 

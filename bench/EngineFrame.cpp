@@ -62,10 +62,12 @@ std::shared_ptr<int> BuildScene() {
             engine::Sequence::create({engine::FadeTo::create(0.4f, 80), engine::FadeTo::create(0.4f, 255)})));
     }
     auto seconds = std::make_shared<int>(0);
-    layer->schedule("clock", [seconds](float) { ++*seconds; }, 1.0f);
+    layer->schedule(
+        "clock", [seconds](float) { ++*seconds; }, 1.0f);
     for (int j = 1; j < 20; ++j) {
         const float interval = j % 2 ? 0.0f : 0.25f * static_cast<float>(j);
-        layer->schedule("timer" + std::to_string(j), [](float dt) { benchmark::DoNotOptimize(dt); }, interval);
+        layer->schedule(
+            "timer" + std::to_string(j), [](float dt) { benchmark::DoNotOptimize(dt); }, interval);
     }
     director->runWithScene(scene);
     director->mainLoop(kFrame);

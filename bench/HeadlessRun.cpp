@@ -202,10 +202,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [where, f] : {std::pair{"store on disk", g_level21Disk}, {"store in memory", g_level21Ram}}) {
         if (f.after <= 0) continue;
-        std::printf("level 21, whole process, %s: before %.0f ms (%.0fx real time), after %.0f ms (%.0fx real time); "
-                    "before / after %.2f (median of the pairs; goal: after >= 8000x on disk)\n",
-                    where, f.before * 1e3, kLevel21GameSeconds / f.before, f.after * 1e3, kLevel21GameSeconds / f.after,
-                    f.ratio);
+        std::printf(
+            "level 21, whole process, %s: before %.0f ms (%.0fx real time), after %.0f ms (%.0fx real time); "
+            "before / after %.2f (median of the pairs; goal: after >= 8000x on disk)\n",
+            where, f.before * 1e3, kLevel21GameSeconds / f.before, f.after * 1e3, kLevel21GameSeconds / f.after,
+            f.ratio);
     }
     benchmark::Shutdown();
     return 0;

@@ -57,7 +57,8 @@ void measure(benchmark::State& state, bool window, Figures& out) {
 
     std::vector<std::string> floorArgs = {std::string(PELAGOR_BINARY_DIR) + "/bench/bench_StartupFloor"};
     if (window) floorArgs.insert(floorArgs.end(), {"window", "1024", "768"});
-    else floorArgs.push_back("headless");
+    else
+        floorArgs.push_back("headless");
     floorArgs.push_back(std::string(PELAGOR_BINARY_DIR) + "/pelagor-activity.jar");
     floorArgs.push_back(PELAGOR_ASSET_DIR);
     for (const std::string& picture : PelagorFirstScreenPictures()) floorArgs.push_back(picture);
@@ -73,7 +74,8 @@ void measure(benchmark::State& state, bool window, Figures& out) {
                                               "XDG_CONFIG_HOME=" + home + "/config"};
         std::vector<std::string> args = {game, "--script", script, "--store", home + "/store.db", "--trace", "-"};
         if (window) args.insert(args.end(), {"--window", "1024x768"});
-        else args.push_back("--headless");
+        else
+            args.push_back("--headless");
         const bench::Timed one = bench::timeProcess(args, kFirstFrame, env);
         const bench::Timed two = bench::timeProcess(args, kFirstFrame, env);
         if (!one.ok || !two.ok || one.markSeconds < 0 || two.markSeconds < 0) state.SkipWithError(("a run of " + game + " failed").c_str());
@@ -123,9 +125,10 @@ BENCHMARK(BM_StartupWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kM
 
 void print(const char* what, const Figures& f, double goal) {
     if (f.floor <= 0) return;
-    std::printf("start-up to the first frame, %s: floor %.1f ms; first launch %.1f ms, / floor %.2f; regular launch %.1f ms, "
-                "/ floor %.2f (goal <= %.2f)",
-                what, f.floor, f.first, f.firstRatio, f.regular, f.regularRatio, goal);
+    std::printf(
+        "start-up to the first frame, %s: floor %.1f ms; first launch %.1f ms, / floor %.2f; regular launch %.1f ms, "
+        "/ floor %.2f (goal <= %.2f)",
+        what, f.floor, f.first, f.firstRatio, f.regular, f.regularRatio, goal);
     if (f.beforeFirst > 0)
         std::printf("; before: first %.1f ms, / floor %.2f; regular %.1f ms, / floor %.2f", f.beforeFirst, f.beforeFirstRatio,
                     f.beforeRegular, f.beforeRegularRatio);

@@ -143,10 +143,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [driver, r] : g_results) {
-        std::printf("window frame, %s renderer: ours %.2f ms (%.0f frames a second), raw %.2f ms, ours / raw %.3f (goal <= %s); "
-                    "raw through a target texture / raw %.3f\n",
-                    driver.c_str(), r.ours, 1e3 / r.ours, r.raw, r.ours / r.raw, driver == "opengl" ? "1.05" : "1.0",
-                    r.rawTarget / r.raw);
+        std::printf(
+            "window frame, %s renderer: ours %.2f ms (%.0f frames a second), raw %.2f ms, ours / raw %.3f (goal <= %s); "
+            "raw through a target texture / raw %.3f\n",
+            driver.c_str(), r.ours, 1e3 / r.ours, r.raw, r.ours / r.raw, driver == "opengl" ? "1.05" : "1.0",
+            r.rawTarget / r.raw);
     }
     engine::Director::getInstance()->reset();
     benchmark::Shutdown();

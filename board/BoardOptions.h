@@ -10,9 +10,9 @@
 namespace board {
 
 struct BoardOptions {
-    std::string data;  // folder of board.db (SQLite)
-    std::string db;    // postgresql://... instead
-    std::string game;  // the pelagor that verifies replays; default: beside this program
+    std::string data;     // folder of board.db (SQLite)
+    std::string db;       // postgresql://... instead
+    std::string game;     // the pelagor that verifies replays; default: beside this program
     std::string scratch;  // where each verification's working folder is made; default: $TMPDIR or /tmp
     ServerSettings server;
     VerifierLimits limits;

@@ -17,8 +17,8 @@ std::string randomBytes(std::size_t count);
 std::uint64_t randomSeed();
 
 std::string toHex(std::string_view bytes);
-std::string sha256(std::string_view bytes);      // 32 raw bytes
-std::string sha256Hex(std::string_view bytes);   // 64 lower-case hex digits
+std::string sha256(std::string_view bytes);     // 32 raw bytes
+std::string sha256Hex(std::string_view bytes);  // 64 lower-case hex digits
 
 // The hash kept for a secret: hex SHA-256 of the salt's bytes followed by the secret's text.
 std::string tokenHash(std::string_view saltHex, std::string_view secret);

@@ -10,10 +10,14 @@ std::string nameProblem(std::string_view name) {
         std::size_t length = 0;
         char32_t point = 0;
         if (c < 0x80) length = 1, point = c;
-        else if ((c & 0xE0) == 0xC0) length = 2, point = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) length = 3, point = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) length = 4, point = c & 0x07;
-        else return "a name must be valid UTF-8";
+        else if ((c & 0xE0) == 0xC0)
+            length = 2, point = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0)
+            length = 3, point = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0)
+            length = 4, point = c & 0x07;
+        else
+            return "a name must be valid UTF-8";
         if (i + length > name.size()) return "a name must be valid UTF-8";
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(name[i + k]);

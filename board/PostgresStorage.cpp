@@ -49,16 +49,19 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"lock_player", "SELECT total FROM players WHERE id = $1 FOR UPDATE"},
     {"add_seed", "INSERT INTO seeds (seed, player, issued, expires) VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING"},
     {"seed", "SELECT player, expires, used, replay_hash, refusal FROM seeds WHERE seed = $1"},
-    {"use_seed", "UPDATE seeds SET used = $1, replay_hash = $2, refusal = $3 "
-                 "WHERE seed = $4 AND player = $5 AND used IS NULL AND expires > $1"},
-    {"raise_best", "INSERT INTO bests (player, level, hunted) VALUES ($1, $2, $3) "
-                   "ON CONFLICT (player, level) DO UPDATE SET hunted = excluded.hunted "
-                   "WHERE excluded.hunted > bests.hunted"},
+    {"use_seed",
+     "UPDATE seeds SET used = $1, replay_hash = $2, refusal = $3 "
+     "WHERE seed = $4 AND player = $5 AND used IS NULL AND expires > $1"},
+    {"raise_best",
+     "INSERT INTO bests (player, level, hunted) VALUES ($1, $2, $3) "
+     "ON CONFLICT (player, level) DO UPDATE SET hunted = excluded.hunted "
+     "WHERE excluded.hunted > bests.hunted"},
     {"sum_bests", "SELECT COALESCE(SUM(hunted), 0) FROM bests WHERE player = $1"},
     {"bests", "SELECT level, hunted FROM bests WHERE player = $1 ORDER BY level"},
     {"total_less", "UPDATE totals SET players = players - 1 WHERE total = $1"},
-    {"total_more", "INSERT INTO totals (total, players) VALUES ($1, 1) "
-                   "ON CONFLICT (total) DO UPDATE SET players = totals.players + 1"},
+    {"total_more",
+     "INSERT INTO totals (total, players) VALUES ($1, 1) "
+     "ON CONFLICT (total) DO UPDATE SET players = totals.players + 1"},
     {"set_total", "UPDATE players SET total = $1, seq = nextval('tie_seq') WHERE id = $2"},
     {"on_board", "SELECT COALESCE(SUM(players), 0) FROM totals WHERE total > 0"},
     {"rank", "SELECT COALESCE(SUM(players), 0) FROM totals WHERE total > $1"},
@@ -216,8 +219,10 @@ SeedCheck PostgresStorage::checkSeed(std::uint64_t seed, std::int64_t player, st
             out.state = SeedState::Used;
             out.replayHash = row[3].is_null() ? "" : row[3].as<std::string>();
             out.refusal = row[4].is_null() ? "" : row[4].as<std::string>();
-        } else if (row[1].as<std::int64_t>() <= now) out.state = SeedState::Expired;
-        else out.state = SeedState::Fresh;
+        } else if (row[1].as<std::int64_t>() <= now)
+            out.state = SeedState::Expired;
+        else
+            out.state = SeedState::Fresh;
         return out;
     });
 }

@@ -13,7 +13,8 @@ int RateLimiter::take(const std::string& key, Clock::time_point now) {
         for (auto it = buckets_.begin(); it != buckets_.end();) {
             const double seconds = std::chrono::duration<double>(now - it->second.at).count();
             if (it->second.tokens + seconds * perSecond >= perMinute_) it = buckets_.erase(it);
-            else ++it;
+            else
+                ++it;
         }
     }
     auto [it, fresh] = buckets_.try_emplace(key, Bucket{perMinute_, now});

@@ -71,7 +71,8 @@ Server::Server(ServerSettings settings, std::unique_ptr<Storage> storage, std::u
       perToken_(settings_.ratePerToken),
       perAddress_(settings_.ratePerAddress) {
     if (secure()) http_ = std::make_unique<httplib::SSLServer>(settings_.cert.c_str(), settings_.key.c_str());
-    else http_ = std::make_unique<httplib::Server>();
+    else
+        http_ = std::make_unique<httplib::Server>();
     const int threads = settings_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_->set_payload_max_length(settings_.maxBody);
@@ -96,7 +97,8 @@ bool Server::bind(std::string& error) {
         return false;
     }
     if (settings_.port == 0) port_ = http_->bind_to_any_port(settings_.host);
-    else port_ = http_->bind_to_port(settings_.host, settings_.port) ? settings_.port : -1;
+    else
+        port_ = http_->bind_to_port(settings_.host, settings_.port) ? settings_.port : -1;
     if (port_ <= 0) {
         error = "cannot listen on " + settings_.host + ":" + std::to_string(settings_.port);
         return false;
@@ -113,8 +115,7 @@ void Server::routes() {
     // (no such route, a body over the cap) get the same JSON shape as ours.
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (const int wait = perAddress_.take(req.remote_addr)) {
-            Reply r = error(429, "rate-limited", "too many requests from this address; try again in " +
-                                                     std::to_string(wait) + " s");
+            Reply r = error(429, "rate-limited", "too many requests from this address; try again in " + std::to_string(wait) + " s");
             r.retryAfter = wait;
             send(res, r);
             return httplib::Server::HandlerResponse::Handled;
@@ -127,8 +128,10 @@ void Server::routes() {
             send(res, error(413, "too-large", "the request body is larger than " + std::to_string(settings_.maxBody) + " bytes"));
         else if (res.status == 404)
             send(res, error(404, "not-found", "no such request; the API is under /v1/ (see docs/LEADERBOARD.md)"));
-        else if (res.status >= 500) send(res, error(res.status, "internal", "the board failed; try again later"));
-        else send(res, error(res.status, "bad-request", "the request could not be read"));
+        else if (res.status >= 500)
+            send(res, error(res.status, "internal", "the board failed; try again later"));
+        else
+            send(res, error(res.status, "bad-request", "the request could not be read"));
         return httplib::Server::HandlerResponse::Handled;
     }));
     http_->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {

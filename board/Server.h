@@ -20,7 +20,7 @@ namespace board {
 
 struct ServerSettings {
     std::string host = "127.0.0.1";
-    int port = 8470;  // 0: any free port
+    int port = 8470;        // 0: any free port
     std::string cert, key;  // both or neither: HTTPS
     std::size_t maxBody = 8u << 20;
     double ratePerToken = 30;     // requests a minute, per token (seeds and sessions)
@@ -38,7 +38,7 @@ public:
     bool bind(std::string& error);
     int port() const { return port_; }
     bool secure() const { return !settings_.cert.empty(); }
-    void run();   // serves until stop()
+    void run();  // serves until stop()
     void stop();
 
 private:

@@ -252,7 +252,11 @@ bool SqliteStorage::addSeed(std::uint64_t seed, std::int64_t player, std::int64_
     Lease lease(*this);
     try {
         Query(*lease, "INSERT INTO seeds (seed, player, issued, expires) VALUES (?, ?, ?, ?)")
-            .bind(asStored(seed)).bind(player).bind(issued).bind(expires).run();
+            .bind(asStored(seed))
+            .bind(player)
+            .bind(issued)
+            .bind(expires)
+            .run();
         return true;
     } catch (const ConstraintViolation&) {
         return false;
@@ -270,8 +274,10 @@ SeedCheck SqliteStorage::checkSeed(std::uint64_t seed, std::int64_t player, std:
         out.state = SeedState::Used;
         out.replayHash = q.text(3);
         out.refusal = q.text(4);
-    } else if (q.integer(1) <= now) out.state = SeedState::Expired;
-    else out.state = SeedState::Fresh;
+    } else if (q.integer(1) <= now)
+        out.state = SeedState::Expired;
+    else
+        out.state = SeedState::Fresh;
     return out;
 }
 
@@ -282,11 +288,13 @@ std::optional<std::vector<Credit>> SqliteStorage::settle(std::uint64_t seed, std
     Connection& c = *lease;
     Transaction txn(c);
     try {
-        Query use(c, "UPDATE seeds SET used = ?, replay_hash = ?, refusal = ? "
-                     "WHERE seed = ? AND player = ? AND used IS NULL AND expires > ?");
+        Query use(c,
+                  "UPDATE seeds SET used = ?, replay_hash = ?, refusal = ? "
+                  "WHERE seed = ? AND player = ? AND used IS NULL AND expires > ?");
         use.bind(now).bind(replayHash);
         if (refusal.empty()) use.bindNull();
-        else use.bind(refusal);
+        else
+            use.bind(refusal);
         use.bind(asStored(seed)).bind(player).bind(now).run();
         if (use.changes() != 1) return std::nullopt;
     } catch (const ConstraintViolation&) {
@@ -295,9 +303,10 @@ std::optional<std::vector<Credit>> SqliteStorage::settle(std::uint64_t seed, std
     std::vector<Credit> raised;
     if (refusal.empty()) {
         for (const Credit& hunt : hunts) {
-            Query up(c, "INSERT INTO bests (player, level, hunted) VALUES (?, ?, ?) "
-                        "ON CONFLICT (player, level) DO UPDATE SET hunted = excluded.hunted "
-                        "WHERE excluded.hunted > bests.hunted");
+            Query up(c,
+                     "INSERT INTO bests (player, level, hunted) VALUES (?, ?, ?) "
+                     "ON CONFLICT (player, level) DO UPDATE SET hunted = excluded.hunted "
+                     "WHERE excluded.hunted > bests.hunted");
             up.bind(player).bind(hunt.level).bind(hunt.hunted).run();
             if (up.changes() == 1) raised.push_back(hunt);
         }
@@ -317,9 +326,11 @@ std::optional<std::vector<Credit>> SqliteStorage::settle(std::uint64_t seed, std
         }
         if (after != before) {
             if (before > 0) Query(c, "UPDATE totals SET players = players - 1 WHERE total = ?").bind(before).run();
-            Query(c, "INSERT INTO totals (total, players) VALUES (?, 1) "
-                     "ON CONFLICT (total) DO UPDATE SET players = players + 1")
-                .bind(after).run();
+            Query(c,
+                  "INSERT INTO totals (total, players) VALUES (?, 1) "
+                  "ON CONFLICT (total) DO UPDATE SET players = players + 1")
+                .bind(after)
+                .run();
             std::int64_t seq = 0;
             {
                 Query q(c, "UPDATE counters SET value = value + 1 WHERE name = 'seq' RETURNING value");

@@ -73,8 +73,10 @@ InspectedReplay inspectReplay(std::string_view text) {
         if (w == "--autoplay") autoplay = true;
         std::string_view value;
         if (w == "--seed" && i + 1 < headerWords.size()) value = headerWords[++i];
-        else if (w.substr(0, 7) == "--seed=") value = w.substr(7);
-        else continue;
+        else if (w.substr(0, 7) == "--seed=")
+            value = w.substr(7);
+        else
+            continue;
         std::uint64_t seed = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
         if (ec != std::errc() || end != value.data() + value.size())

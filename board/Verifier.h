@@ -33,14 +33,14 @@ namespace board {
 
 struct InspectedReplay {
     std::optional<std::uint64_t> seed;  // none when the header names none
-    std::string refusal;  // empty when it may be played
-    std::string playable;  // the text to play: claims of bests blanked, lines kept in place
+    std::string refusal;                // empty when it may be played
+    std::string playable;               // the text to play: claims of bests blanked, lines kept in place
 };
 InspectedReplay inspectReplay(std::string_view text);
 
 class TraceCredits {
 public:
-    void line(std::string_view text);  // one trace line, without its newline
+    void line(std::string_view text);     // one trace line, without its newline
     std::vector<Credit> credits() const;  // by level
     bool malformed() const { return malformed_; }
 

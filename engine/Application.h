@@ -33,7 +33,10 @@ public:
     virtual std::string getCurrentLanguageCode() const { return "en"; }
     virtual const char* getTargetPlatform() const { return "Linux"; }
     virtual bool openURL(const std::string& url);  // not supported here: false
-    virtual void applicationScreenSizeChanged(int width, int height) { (void)width; (void)height; }
+    virtual void applicationScreenSizeChanged(int width, int height) {
+        (void)width;
+        (void)height;
+    }
 
     // What the attributes handler handed to the view.
     static void setGLContextAttrs(const GLContextAttrs& attrs);

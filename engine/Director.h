@@ -51,7 +51,7 @@ public:
 
     GLView* openGLView() const { return view_.get(); }
     void setOpenGLView(GLView* view);
-    Size winSize() const;  // the view's frame size in pixels; (0, 0) without a view
+    Size winSize() const;                    // the view's frame size in pixels; (0, 0) without a view
     Vec2 convertToGL(Vec2 viewPoint) const;  // origin top left -> origin bottom left
     Vec2 convertToUI(Vec2 glPoint) const;
 

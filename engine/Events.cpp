@@ -120,7 +120,8 @@ void EventDispatcher::deliverQueued() {
     queue.swap(queue_);
     for (const Queued& q : queue) {
         if (q.isTouch) dispatchTouches(q.phase, q.touches);
-        else dispatchAcceleration(q.reading);
+        else
+            dispatchAcceleration(q.reading);
     }
     // The buffer serves the next frame's input (a tilt reading every frame), unless a handler
     // has queued some already.
@@ -203,7 +204,8 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchI
             std::erase_if(claims_, [&](const auto& claim) { return claim.first == in.id; });
             Ref<Touch> touch = Ref<Touch>::adopt(new Touch(in.id, in.viewLocation));
             if (enabled_ && !isMessageBoxShowing()) active_.push_back(touch);
-            else continue;  // a touch that begins while input is off is not followed at all
+            else
+                continue;  // a touch that begins while input is off is not followed at all
             touches.push_back(std::move(touch));
         } else {
             if (active == active_.end()) continue;  // it began while input was off

@@ -142,7 +142,7 @@ private:
 
     std::vector<Ref<EventListener>> listeners_;
     std::vector<Queued> queue_;
-    std::vector<Ref<Touch>> active_;          // touches between began and ended
+    std::vector<Ref<Touch>> active_;                          // touches between began and ended
     std::vector<std::pair<int, Ref<EventListener>>> claims_;  // touch id -> claiming listener
     bool enabled_ = true;
 };

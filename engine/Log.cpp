@@ -83,7 +83,8 @@ std::vector<LogCapture::Line> LogCapture::take() {
 void LogCapture::replay(const std::vector<Line>& lines) {
     for (const Line& line : lines) {
         if (line.warning) warnLine("%s", line.text.c_str());
-        else logLine("%s", line.text.c_str());
+        else
+            logLine("%s", line.text.c_str());
     }
 }
 

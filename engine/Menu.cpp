@@ -60,7 +60,8 @@ void Menu::onEnter() {
     listener->onTouchMoved = [this](Touch* touch, Event*) {
         if (!tracked_ || touch != trackedTouch_.get()) return;
         if (touchesItem(tracked_.get(), touch->location())) tracked_->selected();
-        else tracked_->unselected();
+        else
+            tracked_->unselected();
     };
     listener->onTouchEnded = [this](Touch* touch, Event*) {
         if (!tracked_ || touch != trackedTouch_.get()) return;

@@ -31,7 +31,7 @@ protected:
 
 private:
     MenuItemImage* itemAt(Vec2 worldPoint) const;  // enabled and visible items only, front-most first
-    void untrack();  // forgets the claimed touch; its item shows its normal picture again
+    void untrack();                                // forgets the claimed touch; its item shows its normal picture again
     bool enabled_ = true;
     // The item under the touch the menu claimed, and that touch. Both held: the screen may
     // remove the item meanwhile, and the touch may end where the menu never hears of it.

@@ -19,7 +19,7 @@ public:
     static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile, MenuCallback callback);
     const char* typeName() const override { return "MenuItemImage"; }
 
-    void setNormalImage(Sprite* image);    // replaces the picture; retained as a child
+    void setNormalImage(Sprite* image);  // replaces the picture; retained as a child
     void setSelectedImage(Sprite* image);
     Sprite* normalImage() const { return normal_; }
     Sprite* selectedImage() const { return selected_; }

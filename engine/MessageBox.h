@@ -21,6 +21,6 @@ struct MessageBoxContent {
     std::string title, text;
 };
 MessageBoxContent topMessageBox();  // empty when none is up
-void clearMessageBoxes();  // tests
+void clearMessageBoxes();           // tests
 
 }  // namespace engine

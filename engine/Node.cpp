@@ -195,10 +195,26 @@ namespace {
 void cosSin(float degrees, float& cosine, float& sine) {
     const double turned = std::fmod(static_cast<double>(degrees), 360.0);
     const double r = turned < 0 ? turned + 360.0 : turned;
-    if (r == 0) { cosine = 1; sine = 0; return; }
-    if (r == 90) { cosine = 0; sine = 1; return; }
-    if (r == 180) { cosine = -1; sine = 0; return; }
-    if (r == 270) { cosine = 0; sine = -1; return; }
+    if (r == 0) {
+        cosine = 1;
+        sine = 0;
+        return;
+    }
+    if (r == 90) {
+        cosine = 0;
+        sine = 1;
+        return;
+    }
+    if (r == 180) {
+        cosine = -1;
+        sine = 0;
+        return;
+    }
+    if (r == 270) {
+        cosine = 0;
+        sine = -1;
+        return;
+    }
     const double radians = r * 3.14159265358979323846 / 180.0;
     cosine = static_cast<float>(std::cos(radians));
     sine = static_cast<float>(std::sin(radians));

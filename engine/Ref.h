@@ -98,7 +98,10 @@ public:
     public:
         explicit const_iterator(typename std::vector<Ref<T>>::const_iterator it) : it_(it) {}
         T* operator*() const { return it_->get(); }
-        const_iterator& operator++() { ++it_; return *this; }
+        const_iterator& operator++() {
+            ++it_;
+            return *this;
+        }
         bool operator!=(const const_iterator& o) const { return it_ != o.it_; }
         bool operator==(const const_iterator& o) const { return it_ == o.it_; }
     private:

@@ -39,7 +39,7 @@ public:
 
 private:
     struct Timer;
-    std::vector<std::shared_ptr<Timer>> timers_;  // in order of scheduling
+    std::vector<std::shared_ptr<Timer>> timers_;                                     // in order of scheduling
     std::unordered_map<const Node*, std::unordered_map<std::string, Timer*>> live_;  // pending, by target and key
 };
 

@@ -33,8 +33,8 @@ public:
     void value(std::string_view text);
     void value(const char* text) { value(std::string_view(text ? text : "")); }
     void value(const std::string& text) { value(std::string_view(text)); }
-    void value(Vec2 point);    // [x, y]
-    void value(Size size);     // [width, height]
+    void value(Vec2 point);        // [x, y]
+    void value(Size size);         // [width, height]
     void value(const Node* node);  // node->writeState(*this), or null
     void null();
 

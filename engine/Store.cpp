@@ -39,18 +39,21 @@ public:
 
     void setBool(const std::string& key, bool value) override {
         inner_->setBool(key, value);
-        traceSet(key, [value](StateWriter& out) { out.value(value); }, nullptr);
+        traceSet(
+            key, [value](StateWriter& out) { out.value(value); }, nullptr);
     }
 
     void setInt(const std::string& key, std::int32_t value) override {
         inner_->setInt(key, value);
-        traceSet(key, [value](StateWriter& out) { out.value(value); }, nullptr);
+        traceSet(
+            key, [value](StateWriter& out) { out.value(value); }, nullptr);
     }
 
     void raiseInt(const std::string& key, std::int32_t value) override {
         inner_->raiseInt(key, value);
         const std::int32_t held = inner_->getInt(key);
-        traceSet(key, [held](StateWriter& out) { out.value(held); }, held != value ? &value : nullptr);
+        traceSet(
+            key, [held](StateWriter& out) { out.value(held); }, held != value ? &value : nullptr);
     }
 
     void flush() override {

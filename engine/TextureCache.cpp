@@ -152,7 +152,8 @@ void TextureCache::dropPending() {
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->referenceCount() == 1) it = textures_.erase(it);
-        else ++it;
+        else
+            ++it;
     }
 }
 

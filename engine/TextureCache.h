@@ -82,7 +82,7 @@ private:
     // Logged already; not decoded again. Shared with the textures that decode on demand.
     std::shared_ptr<std::set<std::string>> failed_ = std::make_shared<std::set<std::string>>();
     bool pixelsOnDemand_ = false;
-    std::string sizesRoot_;          // the resource root `sizes_` was read from
+    std::string sizesRoot_;  // the resource root `sizes_` was read from
     std::map<std::string, Size> sizes_;
 };
 

@@ -116,8 +116,10 @@ void fillSqlite(const std::string& path, int players) {
 void fillPostgres(const std::string& uri, int players) {
     pqxx::connection c(uri);
     pqxx::work w(c);
-    w.exec("INSERT INTO players (name, salt, token_hash, total, seq, created) SELECT 'player ' || x, '00', '00', "
-           "(x::bigint * 7919) % 5000 + 1, x, 0 FROM generate_series(1, " + std::to_string(players) + ") AS x");
+    w.exec(
+        "INSERT INTO players (name, salt, token_hash, total, seq, created) SELECT 'player ' || x, '00', '00', "
+        "(x::bigint * 7919) % 5000 + 1, x, 0 FROM generate_series(1, " +
+        std::to_string(players) + ") AS x");
     w.exec("INSERT INTO totals (total, players) SELECT total, COUNT(*) FROM players GROUP BY total");
     w.exec("SELECT setval('tie_seq', (SELECT MAX(seq) FROM players))");
     w.commit();
@@ -146,7 +148,8 @@ int query(const std::string& kind, int players, int requests) {
         if (!first.started()) return std::fprintf(stderr, "%s\n", first.output().c_str()), 1;
     }
     if (cluster) fillPostgres(cluster->uri(), players);
-    else fillSqlite(dir.path() + "/data/board.db", players);
+    else
+        fillSqlite(dir.path() + "/data/board.db", players);
     std::printf("query: %s, %d players filled in %.1f s\n", kind.c_str(), players, ms(Clock::now() - fillStart) / 1000);
     BoardProcess server(dir.path(), args);
     if (!server.started()) return std::fprintf(stderr, "%s\n", server.output().c_str()), 1;
@@ -170,11 +173,11 @@ int query(const std::string& kind, int players, int requests) {
     };
     bool ok = measure("GET /v1/board (top 10)", [] { return std::string("/v1/board"); });
     ok = ok && measure("GET /v1/board?offset=<first 10,000>&limit=10", [&] {
-        return "/v1/board?offset=" + std::to_string(random() % 10000) + "&limit=10";
-    });
+             return "/v1/board?offset=" + std::to_string(random() % 10000) + "&limit=10";
+         });
     ok = ok && measure("GET /v1/players/<random>/rank (5 around)", [&] {
-        return "/v1/players/" + std::to_string(random() % static_cast<unsigned>(players) + 1) + "/rank";
-    });
+             return "/v1/players/" + std::to_string(random() % static_cast<unsigned>(players) + 1) + "/rank";
+         });
     return ok ? 0 : 1;
 }
 

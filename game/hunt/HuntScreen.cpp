@@ -97,10 +97,13 @@ bool HuntScreen::init() {
     CentreY = WinSize.height / 2;
     ScopePoint = Vec2(CentreX, CentreY);
 
-    scheduleOnce("StartGame", [this](float) { StartGame(); }, 1.0f);
-    schedule("RemoveFishes", [this](float) { RemoveFishes(); }, 0);
+    scheduleOnce(
+        "StartGame", [this](float) { StartGame(); }, 1.0f);
+    schedule(
+        "RemoveFishes", [this](float) { RemoveFishes(); }, 0);
     AddFishesLeft();
-    schedule("UpdateTimer", [this](float) { UpdateTimer(); }, 1.0f);
+    schedule(
+        "UpdateTimer", [this](float) { UpdateTimer(); }, 1.0f);
 
     HitBox = engine::Sprite::create("100_100.png");
     HitBox->setScale(static_cast<float>(ScaleX * 0.65), static_cast<float>(ScaleY * 0.65));
@@ -152,7 +155,8 @@ Vec2 HuntScreen::GetPositionMin(Vec2 design) {
 void HuntScreen::StartGame() {
     engine::Device::setAccelerometerEnabled(true);
     setAccelerometerEnabled(true);
-    schedule("SniperUpdateCheck", [this](float) { SniperUpdateCheck(); }, 0);
+    schedule(
+        "SniperUpdateCheck", [this](float) { SniperUpdateCheck(); }, 0);
 }
 
 // =============================================================================================
@@ -293,9 +297,11 @@ void HuntScreen::SpawnWave(bool fromLeft) {
     for (engine::Sprite* fish : created) Fishes.pushBack(fish);
 
     if (fromLeft)
-        scheduleOnce("AddFishesRight", [this](float) { AddFishesRight(); }, static_cast<float>(longest));
+        scheduleOnce(
+            "AddFishesRight", [this](float) { AddFishesRight(); }, static_cast<float>(longest));
     else
-        scheduleOnce("AddFishesLeft", [this](float) { AddFishesLeft(); }, static_cast<float>(longest));
+        scheduleOnce(
+            "AddFishesLeft", [this](float) { AddFishesLeft(); }, static_cast<float>(longest));
 }
 
 void HuntScreen::StopSpawning() {

@@ -113,12 +113,12 @@ protected:
     HuntScreen();
 
     // What each hunt decides for itself.
-    virtual void SetUpClock() = 0;                  // set-up step 5: clock and level members
-    virtual void AfterListeners() {}                // right after the two listeners exist
-    virtual int SpawnPhase() const = 0;             // 1, 2 or 3
+    virtual void SetUpClock() = 0;       // set-up step 5: clock and level members
+    virtual void AfterListeners() {}     // right after the two listeners exist
+    virtual int SpawnPhase() const = 0;  // 1, 2 or 3
     virtual std::string InitialTargetText() const = 0;
     virtual std::string InitialTimeText() const = 0;
-    virtual std::string TargetText() const = 0;     // the per-frame kill label
+    virtual std::string TargetText() const = 0;  // the per-frame kill label
     virtual void WriteClockMembers(engine::StateWriter& out) const = 0;
 
     // Plays a sound effect once: no loop, pitch 1.0, pan 0, gain 1.0.

@@ -16,11 +16,26 @@ namespace {
 // Clock start, target, phase-two offset, phase-three offset of levels 1 to 21. Level 3 starts
 // at 100 and level 18's phase-three offset is 921: both are the game's own tuning.
 constexpr Screen1::LevelRow kLevels[21] = {
-    {31, 6, 15, 30},        {61, 14, 20, 40},       {100, 25, 25, 75},      {181, 45, 30, 140},
-    {241, 60, 30, 200},     {291, 75, 45, 200},     {361, 90, 20, 260},     {401, 105, 25, 320},
-    {451, 120, 30, 380},    {541, 135, 35, 440},    {601, 150, 35, 500},    {661, 165, 35, 560},
-    {721, 180, 35, 620},    {781, 195, 30, 680},    {841, 210, 35, 740},    {901, 225, 45, 800},
-    {961, 240, 40, 860},    {1021, 255, 50, 921},   {1081, 270, 45, 960},   {1141, 285, 45, 1020},
+    {31, 6, 15, 30},
+    {61, 14, 20, 40},
+    {100, 25, 25, 75},
+    {181, 45, 30, 140},
+    {241, 60, 30, 200},
+    {291, 75, 45, 200},
+    {361, 90, 20, 260},
+    {401, 105, 25, 320},
+    {451, 120, 30, 380},
+    {541, 135, 35, 440},
+    {601, 150, 35, 500},
+    {661, 165, 35, 560},
+    {721, 180, 35, 620},
+    {781, 195, 30, 680},
+    {841, 210, 35, 740},
+    {901, 225, 45, 800},
+    {961, 240, 40, 860},
+    {1021, 255, 50, 921},
+    {1081, 270, 45, 960},
+    {1141, 285, 45, 1020},
     {1201, 300, 60, 1080},
 };
 
@@ -77,7 +92,8 @@ void Screen1::UpdateTimer() {
     ResultStatus = false;
     unschedule("UpdateTimer");
     StopSpawning();
-    scheduleOnce("ChangeScene", [this](float) { ChangeScene(); }, 0.5f);
+    scheduleOnce(
+        "ChangeScene", [this](float) { ChangeScene(); }, 0.5f);
     PlayOnce("yourtimeisup1.mp3");
 }
 
@@ -90,7 +106,8 @@ void Screen1::SniperUpdateCheck() {
         StopSpawning();
         // After a time-up this key is already pending; scheduling it again keeps its time,
         // so the result screen still opens once, when the time-up said.
-        scheduleOnce("ChangeScene", [this](float) { ChangeScene(); }, 0.5f);
+        scheduleOnce(
+            "ChangeScene", [this](float) { ChangeScene(); }, 0.5f);
         PlayOnce("NewLevel.mp3");
         if (LevelNo >= 1 && LevelNo <= 21) progress::UpdateBestScore(LevelNo, Hunt);
         // The level reached only rises. A tampered level of 2147483647 wraps round, as the

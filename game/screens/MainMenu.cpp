@@ -45,8 +45,14 @@ MainMenu::~MainMenu() {
 
 const std::vector<std::string>& MainMenu::Pictures() {
     static const std::vector<std::string> pictures = {
-        "BG_Splash_1_1-ipad.jpg", "Tittle_1_1-ipad.png",      "Shark_Fish_1_1-ipad.png",     "BT_Play_1_1-ipad.png",
-        "privacy_pol.png",        kSoundOnImage,              "BT_Game_Center_1_1-ipad.png", kSoundOffImage,
+        "BG_Splash_1_1-ipad.jpg",
+        "Tittle_1_1-ipad.png",
+        "Shark_Fish_1_1-ipad.png",
+        "BT_Play_1_1-ipad.png",
+        "privacy_pol.png",
+        kSoundOnImage,
+        "BT_Game_Center_1_1-ipad.png",
+        kSoundOffImage,
     };
     return pictures;
 }

@@ -20,8 +20,8 @@ class StateWriter;
 
 class RingAlert : public engine::Layer {
 public:
-    static RingAlert* create();      // autoreleased; nullptr if the layer cannot initialise
-    static engine::Scene* scene();   // an empty scene with a new RingAlert as its only child
+    static RingAlert* create();     // autoreleased; nullptr if the layer cannot initialise
+    static engine::Scene* scene();  // an empty scene with a new RingAlert as its only child
     const char* typeName() const override { return "RingAlert"; }
 
     bool init() override;
@@ -36,8 +36,8 @@ public:
     void OnBack(engine::MenuItemImage* sender);
     void OnRestart(engine::MenuItemImage* sender);
     void OngameCenter(engine::MenuItemImage* sender);
-    void AddItems();      // sums the 22 bests, raises "CCC_TotalScore", submits the sum
-    void TouchOnSprite(); // nothing on this screen
+    void AddItems();       // sums the 22 bests, raises "CCC_TotalScore", submits the sum
+    void TouchOnSprite();  // nothing on this screen
 
     engine::Size WinSize;
     float ScaleX = 0;

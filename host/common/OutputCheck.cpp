@@ -73,7 +73,8 @@ std::string walk(const std::string& path, std::string& alias) {
         }
         const std::string next = current == "/" ? "/" + part : current + "/" + part;
         if (specialRoot(next)) {
-            alias = "is under " + std::string(under(next, "/proc") ? "/proc" : under(next, "/dev") ? "/dev" : "/sys") +
+            alias = "is under " + std::string(under(next, "/proc") ? "/proc" : under(next, "/dev") ? "/dev"
+                                                                                                   : "/sys") +
                     " (a process's, device's or the kernel's file, not one of its own)";
             return next;
         }

@@ -25,7 +25,7 @@
 namespace host {
 
 struct RunFile {
-    std::string what;     // as the message names it: "--store", "screenshot on line 4"
+    std::string what;  // as the message names it: "--store", "screenshot on line 4"
     std::string path;
     bool folder = false;  // an input folder: every file that exists in it is an input
 };

@@ -52,7 +52,8 @@ bool ChoiceColumn::scroll(int direction) {
     const int next = std::clamp(aim_ + direction, screen.firstScroll, screen.lastScroll);
     // The choice the step brings into view: the lower of the two for later choices, the upper
     // one for earlier choices.
-    const int choice = next == aim_ ? 0 : direction > 0 ? next : next - 1;
+    const int choice = next == aim_ ? 0 : direction > 0 ? next
+                                                        : next - 1;
     if (atRest) {
         drag(direction);
         dragCooldown_ = kDragFrames;

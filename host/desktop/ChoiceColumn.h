@@ -47,12 +47,12 @@ private:
     void drag(int direction);
 
     sdl::SdlInput& input_;
-    int pending_ = 0;         // a choice that a key asked for, being scrolled into view
-    int pendingFrames_ = 0;   // frames it has waited
-    int dragCooldown_ = 0;    // frames before the next drag of the column
+    int pending_ = 0;                        // a choice that a key asked for, being scrolled into view
+    int pendingFrames_ = 0;                  // frames it has waited
+    int dragCooldown_ = 0;                   // frames before the next drag of the column
     std::deque<std::pair<int, int>> queue_;  // steps (+1, −1) waiting for the column to rest, each with its choice
-    int aim_ = 0;             // the scroll position the column is heading for
-    int focusChoice_ = 0;     // the choice the focus ring follows while the column moves; 0: none
+    int aim_ = 0;                            // the scroll position the column is heading for
+    int focusChoice_ = 0;                    // the choice the focus ring follows while the column moves; 0: none
 };
 
 }  // namespace host

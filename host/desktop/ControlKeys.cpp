@@ -106,7 +106,8 @@ bool ControlKeys::handle(const SDL_Event& e) {
             if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return false;
             const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
             if (std::fabs(v) < kStickRest) stickScrolled_ = false;
-            else if (std::fabs(v) > kStickScroll && !stickScrolled_) stickScrolled_ = column_.scroll(v > 0 ? 1 : -1);
+            else if (std::fabs(v) > kStickScroll && !stickScrolled_)
+                stickScrolled_ = column_.scroll(v > 0 ? 1 : -1);
             return stickScrolled_;
         }
         default: return false;
@@ -116,12 +117,15 @@ bool ControlKeys::handle(const SDL_Event& e) {
 bool ControlKeys::handleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat) return false;
     switch (key.keysym.sym) {
-        case SDLK_UP: case SDLK_PAGEUP: column_.scroll(-1); return true;
-        case SDLK_DOWN: case SDLK_PAGEDOWN: column_.scroll(1); return true;
+        case SDLK_UP:
+        case SDLK_PAGEUP: column_.scroll(-1); return true;
+        case SDLK_DOWN:
+        case SDLK_PAGEDOWN: column_.scroll(1); return true;
         case SDLK_SPACE:
             if (!press(ControlRole::Fire)) pressPrimary();
             return true;
-        case SDLK_RETURN: case SDLK_KP_ENTER:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
             if (!pressFocused()) pressPrimary();
             return true;
         case SDLK_TAB: ring_.move((key.keysym.mod & KMOD_SHIFT) ? -1 : 1); return true;
@@ -129,10 +133,14 @@ bool ControlKeys::handleKey(const SDL_KeyboardEvent& key) {
         case SDLK_p: press(ControlRole::Pause); return true;
         case SDLK_ESCAPE: escape(); return true;
         case SDLK_BACKSPACE: press(ControlRole::Back); return true;
-        case SDLK_1: case SDLK_KP_1: column_.choose(1); return true;
-        case SDLK_2: case SDLK_KP_2: column_.choose(2); return true;
-        case SDLK_3: case SDLK_KP_3: column_.choose(3); return true;
-        case SDLK_4: case SDLK_KP_4: column_.choose(4); return true;
+        case SDLK_1:
+        case SDLK_KP_1: column_.choose(1); return true;
+        case SDLK_2:
+        case SDLK_KP_2: column_.choose(2); return true;
+        case SDLK_3:
+        case SDLK_KP_3: column_.choose(3); return true;
+        case SDLK_4:
+        case SDLK_KP_4: column_.choose(4); return true;
         case SDLK_m: input_.setMouseAim(!input_.mouseAim()); return true;
         case SDLK_c: input_.recentre(); return true;
         default: return false;

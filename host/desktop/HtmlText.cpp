@@ -43,13 +43,20 @@ std::string decodeEntities(const std::string& s) {
         }
         const std::string name = s.substr(i + 1, end - i - 1);
         if (name == "amp") out += '&';
-        else if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
-        else if (name == "nbsp") out += ' ';
-        else if (name == "mdash") appendUtf8(out, 0x2014);
-        else if (name == "ndash") appendUtf8(out, 0x2013);
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name == "nbsp")
+            out += ' ';
+        else if (name == "mdash")
+            appendUtf8(out, 0x2014);
+        else if (name == "ndash")
+            appendUtf8(out, 0x2013);
         else if (!name.empty() && name[0] == '#') {
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
             const unsigned long cp = std::strtoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
@@ -98,7 +105,8 @@ PageText htmlToText(const std::string& html) {
     for (std::size_t i = 0; i < html.size();) {
         if (html[i] != '<') {
             if (inTitle) title += html[i];
-            else if (skipUntil.empty()) current += html[i];
+            else if (skipUntil.empty())
+                current += html[i];
             ++i;
             continue;
         }

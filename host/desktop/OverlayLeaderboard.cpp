@@ -101,7 +101,8 @@ void Overlays::drawLeaderboard(sdl::SdlRenderer& r, const Metrics& sizes) {
         const float x[3] = {p.box.x + margin, p.box.x + margin + column[0] + gap, p.box.x + margin + column[0] + column[1] + 2 * gap};
         const float lastWidth = p.box.x + p.box.w - margin - x[2];
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            const SDL_Color colour = i == 0 ? kFaint : i == mine ? kTitle : kText;
+            const SDL_Color colour = i == 0 ? kFaint : i == mine ? kTitle
+                                                                 : kText;
             r.drawTextAt(font_, body, cells[i][0], colour, x[0], y);
             r.drawTextAt(font_, body, cells[i][1], colour, x[1], y);
             r.drawTextAt(font_, body, fitted(r, cells[i][2], body, lastWidth), colour, x[2], y);

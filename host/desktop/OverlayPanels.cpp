@@ -38,7 +38,8 @@ std::size_t Overlays::fittingPrefix(sdl::SdlRenderer& r, const std::string& text
     while (lo < hi) {
         const std::size_t mid = (lo + hi + 1) / 2;
         if (r.measure(font_, size, text.substr(0, ends[mid])).x <= width) lo = mid;
-        else hi = mid - 1;
+        else
+            hi = mid - 1;
     }
     return ends[lo];
 }

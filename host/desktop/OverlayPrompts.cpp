@@ -68,18 +68,28 @@ bool Overlays::handleQuitBox(const SDL_Event& e) {
     SDL_FPoint p;
     if (pressPoint(e, p)) {
         if (inside(quitButtons_[0], p)) choose = 0;
-        else if (inside(quitButtons_[1], p)) choose = 1;
+        else if (inside(quitButtons_[1], p))
+            choose = 1;
     } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         switch (e.key.keysym.sym) {
-            case SDLK_LEFT: case SDLK_a: case SDLK_TAB: case SDLK_RIGHT: case SDLK_d: quitChoice_ = 1 - quitChoice_; break;
-            case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE: choose = quitChoice_; break;
+            case SDLK_LEFT:
+            case SDLK_a:
+            case SDLK_TAB:
+            case SDLK_RIGHT:
+            case SDLK_d: quitChoice_ = 1 - quitChoice_; break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE: choose = quitChoice_; break;
             case SDLK_y: choose = 0; break;
-            case SDLK_n: case SDLK_ESCAPE: case SDLK_BACKSPACE: choose = 1; break;
+            case SDLK_n:
+            case SDLK_ESCAPE:
+            case SDLK_BACKSPACE: choose = 1; break;
             default: break;
         }
     } else if (e.type == SDL_CONTROLLERBUTTONDOWN) {
         switch (e.cbutton.button) {
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: quitChoice_ = 1 - quitChoice_; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: quitChoice_ = 1 - quitChoice_; break;
             case SDL_CONTROLLER_BUTTON_A: choose = quitChoice_; break;
             case SDL_CONTROLLER_BUTTON_B: choose = 1; break;
             default: break;

@@ -80,12 +80,18 @@ const std::vector<std::string>& Overlays::toasts() { return toasts_.shown(nowSec
 
 bool Overlays::closeFront() {
     if (help_) help_ = false;
-    else if (settings_.isOpen()) settings_.close();
-    else if (quitBox_) quitBox_ = false;
-    else if (notice_) notice_ = false;
-    else if (page_) page_ = false;
-    else if (leaderboard_) leaderboard_ = false;
-    else return false;
+    else if (settings_.isOpen())
+        settings_.close();
+    else if (quitBox_)
+        quitBox_ = false;
+    else if (notice_)
+        notice_ = false;
+    else if (page_)
+        page_ = false;
+    else if (leaderboard_)
+        leaderboard_ = false;
+    else
+        return false;
     return true;
 }
 
@@ -125,7 +131,8 @@ bool Overlays::handle(const SDL_Event& e) {
     if (kind == Kind::QuitBox) return handleQuitBox(e);
     if (kind == Kind::Page) {
         int step = 0;
-        if (e.type == SDL_MOUSEWHEEL) step = e.wheel.y > 0 ? -3 : e.wheel.y < 0 ? 3 : 0;
+        if (e.type == SDL_MOUSEWHEEL) step = e.wheel.y > 0 ? -3 : e.wheel.y < 0 ? 3
+                                                                                : 0;
         if (e.type == SDL_KEYDOWN) {
             const SDL_Keycode k = e.key.keysym.sym;
             if (k == SDLK_UP || k == SDLK_w) step = -1;
@@ -145,7 +152,8 @@ bool Overlays::handle(const SDL_Event& e) {
     if (e.type == SDL_MOUSEWHEEL) return true;
     if (dismissKey(e)) {
         if (kind == Kind::MessageBox) engine::dismissMessageBox();
-        else closeFront();
+        else
+            closeFront();
     }
     return true;
 }
@@ -157,7 +165,7 @@ Overlays::Metrics Overlays::metrics(sdl::SdlRenderer& r) const {
     const float body = 24 * s;
     const float lineH = r.measure(font_, body, "Ag").y;
     const float margin = 32 * s;
-    const float top = 80 * s;   // below the title
+    const float top = 80 * s;     // below the title
     const float bottom = 96 * s;  // room for OK
     return Metrics{s, body, lineH, margin, top, bottom};
 }
@@ -193,7 +201,8 @@ void Overlays::draw(sdl::SdlRenderer& r) {
     place.left = fw * (place.upwards ? 380.0f : 150.0f) / 1024.0f;
     place.right = fw * (place.upwards ? 845.0f : 874.0f) / 1024.0f;
     if (place.upwards) place.y = hintBox_.w > 0 ? hintBox_.y - 8 * s : fh - 6 * s;
-    else place.y = hintBox_.w > 0 ? hintBox_.y + hintBox_.h + 8 * s : 8 * s;
+    else
+        place.y = hintBox_.w > 0 ? hintBox_.y + hintBox_.h + 8 * s : 8 * s;
     if (settings_.isOpen()) place.most = 1;  // the settings panel leaves room for one, newest
     toasts_.draw(r, font_, nowSeconds(), place);
 }

@@ -6,7 +6,7 @@
 
 namespace host::palette {
 
-inline constexpr SDL_Color kDim{0, 0, 0, 150};          // over the game behind a panel
+inline constexpr SDL_Color kDim{0, 0, 0, 150};  // over the game behind a panel
 inline constexpr SDL_Color kPanel{11, 34, 54, 240};
 inline constexpr SDL_Color kEdge{120, 200, 255, 255};
 inline constexpr SDL_Color kTitle{255, 214, 102, 255};

@@ -43,8 +43,10 @@ bool parseFloat(const std::string& text, float& out) {
 
 bool parseBool(const std::string& text, bool& out) {
     if (text == "1" || text == "true") out = true;
-    else if (text == "0" || text == "false") out = false;
-    else return false;
+    else if (text == "0" || text == "false")
+        out = false;
+    else
+        return false;
     return true;
 }
 
@@ -57,8 +59,10 @@ bool parsePair(const std::string& text, char separator, int& a, int& b) {
 bool apply(const std::string& key, const std::string& value, DesktopSettings& s) {
     if (key == "board") {
         if (value == "on") s.board = true;
-        else if (value == "off") s.board = false;
-        else return false;
+        else if (value == "off")
+            s.board = false;
+        else
+            return false;
         return true;
     }
     if (key == "board-server" || key == "board-name") {
@@ -140,7 +144,10 @@ bool isBoardName(std::string_view text) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2
+                                                 : (lead >> 4) == 0xe   ? 3
+                                                 : (lead >> 3) == 0x1e  ? 4
+                                                                        : 0;
         if (length == 0 || i + length > text.size()) return false;
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;

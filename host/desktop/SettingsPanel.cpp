@@ -167,7 +167,8 @@ bool SettingsPanel::handleEditing(const SDL_Event& e, const PointMapper& toFrame
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
                 case SDLK_BACKSPACE: eraseLast(); break;
-                case SDLK_RETURN: case SDLK_KP_ENTER:
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
                     if (!e.key.repeat) commitEdit();
                     break;
                 case SDLK_ESCAPE:
@@ -178,7 +179,8 @@ bool SettingsPanel::handleEditing(const SDL_Event& e, const PointMapper& toFrame
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) commitEdit();
-            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) cancelEdit();
+            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
+                cancelEdit();
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_FINGERDOWN:
@@ -227,14 +229,27 @@ bool SettingsPanel::handle(const SDL_Event& e, const PointMapper& toFrame) {
         case SDL_MOUSEWHEEL: return true;
         case SDL_KEYDOWN: {
             switch (e.key.keysym.sym) {
-                case SDLK_UP: case SDLK_w: select(selected_ - 1); break;
-                case SDLK_DOWN: case SDLK_s: select(selected_ + 1); break;
-                case SDLK_LEFT: case SDLK_a: case SDLK_MINUS: case SDLK_KP_MINUS: change(selected_, -1); break;
-                case SDLK_RIGHT: case SDLK_d: case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: change(selected_, 1); break;
-                case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE:
+                case SDLK_UP:
+                case SDLK_w: select(selected_ - 1); break;
+                case SDLK_DOWN:
+                case SDLK_s: select(selected_ + 1); break;
+                case SDLK_LEFT:
+                case SDLK_a:
+                case SDLK_MINUS:
+                case SDLK_KP_MINUS: change(selected_, -1); break;
+                case SDLK_RIGHT:
+                case SDLK_d:
+                case SDLK_PLUS:
+                case SDLK_EQUALS:
+                case SDLK_KP_PLUS: change(selected_, 1); break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                case SDLK_SPACE:
                     if (!e.key.repeat) activate(selected_);
                     break;
-                case SDLK_ESCAPE: case SDLK_F2: case SDLK_BACKSPACE:
+                case SDLK_ESCAPE:
+                case SDLK_F2:
+                case SDLK_BACKSPACE:
                     if (!e.key.repeat) close();
                     break;
                 default: break;
@@ -248,7 +263,8 @@ bool SettingsPanel::handle(const SDL_Event& e, const PointMapper& toFrame) {
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT: change(selected_, -1); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: change(selected_, 1); break;
                 case SDL_CONTROLLER_BUTTON_A: activate(selected_); break;
-                case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_BACK: close(); break;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_BACK: close(); break;
                 default: break;
             }
             return true;

@@ -39,8 +39,20 @@ namespace host {
 class SettingsPanel {
 public:
     enum Row {
-        SensitivityX, SensitivityY, InvertX, InvertY, MouseAim, AimWith, Fullscreen, MusicVolume, EffectsVolume,
-        Board, BoardServer, BoardName, Close, kRows
+        SensitivityX,
+        SensitivityY,
+        InvertX,
+        InvertY,
+        MouseAim,
+        AimWith,
+        Fullscreen,
+        MusicVolume,
+        EffectsVolume,
+        Board,
+        BoardServer,
+        BoardName,
+        Close,
+        kRows
     };
     using PointMapper = std::function<SDL_FPoint(float windowX, float windowY)>;
     // Design pixels at the frame's top the panel leaves free for one toast.
@@ -69,8 +81,8 @@ public:
     const std::string& editText() const { return editText_; }
     void beginEdit(int row);
     void typeText(const std::string& utf8);  // as SDL_TEXTINPUT gives it
-    void eraseLast();                         // one character
-    bool commitEdit();                        // false (still typing) when the text is not a valid value
+    void eraseLast();                        // one character
+    bool commitEdit();                       // false (still typing) when the text is not a valid value
     void cancelEdit();
 
     void draw(sdl::SdlRenderer& renderer, const std::string& fontPath);

@@ -251,7 +251,8 @@ void WindowPlatform::leaveFullscreen() {
 
 void WindowPlatform::toggleFullscreen() {
     if (fullscreen_) leaveFullscreen();
-    else enterFullscreen();
+    else
+        enterFullscreen();
     settings_.fullscreen = fullscreen_;
     if (overlays_) overlays_->settings().sync(settings_);
 }

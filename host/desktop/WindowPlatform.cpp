@@ -309,7 +309,8 @@ void WindowPlatform::updateModes() {
     overlays_->setGearShown(screen.home);
     overlays_->setHintAtBottom(screen.round);
     const bool roundPaused = screen.round && engine::Director::getInstance()->isPaused();
-    overlays_->setPause(background_ ? Overlays::Pause::Background : roundPaused ? Overlays::Pause::Hunt : Overlays::Pause::None);
+    overlays_->setPause(background_ ? Overlays::Pause::Background : roundPaused ? Overlays::Pause::Hunt
+                                                                                : Overlays::Pause::None);
     overlays_->setFocusRing(controls_->focusBox());
     input_->setMouseAimAllowed(mouseAimAllowed());
     if (input_->mouseAim() != settings_.mouseAim) {  // M was pressed
@@ -370,17 +371,22 @@ bool WindowPlatform::handleEvent(const SDL_Event& e) {
                     return true;
                 case SDLK_F2:
                     if (front == Overlays::Kind::Settings) overlays_->settings().close();
-                    else if (front == Overlays::Kind::None) openSettings();
-                    else break;
+                    else if (front == Overlays::Kind::None)
+                        openSettings();
+                    else
+                        break;
                     return true;
                 case SDLK_F9: saveReplay(); return true;
                 case SDLK_F11: toggleFullscreen(); return true;
                 case SDLK_F12: saveScreenshot(); return true;
-                case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS:
+                case SDLK_PLUS:
+                case SDLK_EQUALS:
+                case SDLK_KP_PLUS:
                     if (front == Overlays::Kind::Settings) break;
                     changeSensitivity(1);
                     return true;
-                case SDLK_MINUS: case SDLK_KP_MINUS:
+                case SDLK_MINUS:
+                case SDLK_KP_MINUS:
                     if (front == Overlays::Kind::Settings) break;
                     changeSensitivity(-1);
                     return true;
@@ -504,7 +510,8 @@ void WindowPlatform::endFrame() {
     const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
     deadline_ += step;
     if (deadline_ + 2 * step < now) deadline_ = now;  // far behind: start the schedule again
-    else if (deadline_ > now) std::this_thread::sleep_until(deadline_);
+    else if (deadline_ > now)
+        std::this_thread::sleep_until(deadline_);
 }
 
 }  // namespace host

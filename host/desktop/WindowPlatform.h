@@ -186,8 +186,8 @@ private:
     std::unique_ptr<Overlays> overlays_;
     bool background_ = false;
     bool fullscreen_ = false;
-    bool coverFallback_ = false;  // full screen made by covering the display
-    Uint64 fullscreenCheckAt_ = 0;  // SDL ticks of checkFullscreen; 0: none due
+    bool coverFallback_ = false;         // full screen made by covering the display
+    Uint64 fullscreenCheckAt_ = 0;       // SDL ticks of checkFullscreen; 0: none due
     int windowedW_ = 0, windowedH_ = 0;  // the window's size out of full screen, in SDL's units
     int windowedX_ = 0, windowedY_ = 0;
     bool windowedKnown_ = false;

@@ -51,7 +51,8 @@ void WindowPlatform::onJavaCall(const std::string& method, const std::vector<std
     (void)args;
     if (!overlays_) return;
     if (method == "showLeaderboards") showLeaderboard();
-    else if (method == "PR_POLICY") openPolicy();
+    else if (method == "PR_POLICY")
+        openPolicy();
 }
 
 // The online board as the board client last fetched it (it fetches again now, for the next
@@ -64,7 +65,8 @@ void WindowPlatform::showLeaderboard() {
     }
     std::string line = leaderboardSourceLine(online, settings_.board);
     if (online && online->fetched) overlays_->showOnlineLeaderboard(std::move(*online), std::move(line));
-    else overlays_->showLeaderboard(localBest(localLeaderboard()), std::move(line));
+    else
+        overlays_->showLeaderboard(localBest(localLeaderboard()), std::move(line));
 }
 
 BoardSettings WindowPlatform::boardSettings() const {

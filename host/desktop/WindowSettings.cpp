@@ -62,7 +62,8 @@ void WindowPlatform::applySettings(const DesktopSettings& changed) {
     if (!(board == BoardSettings{before.board, before.boardServer, before.boardName}) && !boardDir_.empty()) {
         // The client follows at once; a session plays for the board only when it was on at launch.
         if (board.on) startBoardClient(boardDir_, board);
-        else stopBoardClient();
+        else
+            stopBoardClient();
     }
     if (input_) {
         input_->setSensitivity(settings_.sensitivityX, settings_.sensitivityY);

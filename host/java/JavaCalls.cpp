@@ -73,7 +73,8 @@ jstring JNICALL hostCall(JNIEnv* env, jclass, jstring javaMethod, jobjectArray j
             if (s.renderThread != std::thread::id() && std::this_thread::get_id() != s.renderThread) {
                 const bool answers = call.method == "submitscore";
                 if (s.queued.size() < kMaxQueuedCalls) s.queued.push_back(std::move(call));
-                else ++s.dropped;
+                else
+                    ++s.dropped;
                 return answers ? env->NewStringUTF("queued") : nullptr;
             }
         }

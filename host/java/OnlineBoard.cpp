@@ -216,7 +216,8 @@ std::string leaderboardSourceLine(const std::optional<OnlineBoard>& online, bool
     }
     std::string line = "Online board at " + at + ": ";
     if (online->me) line += "you are " + std::to_string(online->me->rank) + " of " + std::to_string(online->players);
-    else line += "you are not on it yet (" + std::to_string(online->players) + " players)";
+    else
+        line += "you are not on it yet (" + std::to_string(online->players) + " players)";
     if (online->status != "ok") line += "; as last fetched, the server " + online->status;
     return line;
 }

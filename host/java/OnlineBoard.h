@@ -80,11 +80,11 @@ struct OnlineBoardRow {
 // The board as the client last fetched it.
 struct OnlineBoard {
     std::string server;
-    bool fetched = false;          // false: never reached this run (top, me, players are empty)
+    bool fetched = false;  // false: never reached this run (top, me, players are empty)
     long long players = 0;
-    std::vector<OnlineBoardRow> top;  // at most ten, best first
+    std::vector<OnlineBoardRow> top;   // at most ten, best first
     std::optional<OnlineBoardRow> me;  // the player's own row; none when not on the board
-    std::string status = "ok";     // the last round: "ok", or why the server was not reached
+    std::string status = "ok";         // the last round: "ok", or why the server was not reached
 };
 
 // The client's text (lines of tab-separated fields: "server URL", "players N", "entry RANK

@@ -40,9 +40,9 @@ private:
 
     double height_;
     std::optional<Frame> held_;
-    std::optional<int> down_;           // the touch the script holds down
-    std::set<int> taps_;                // written as taps; their end is in the next frame
-    std::set<int> skipped_;             // left out (inexact)
+    std::optional<int> down_;  // the touch the script holds down
+    std::set<int> taps_;       // written as taps; their end is in the next frame
+    std::set<int> skipped_;    // left out (inexact)
     bool tiltOn_ = false;
     double tiltX_ = 0, tiltY_ = 0;
     int inexact_ = 0;

@@ -42,7 +42,8 @@ bool readReplayHeader(const std::string& path, ReplayOptions& out, std::string& 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int code = fd < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+        const int code = fd < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR
+                                                                : 0;
         if (fd >= 0) ::close(fd);
         error = "--replay: cannot read " + quotedPath(path) + ": " +
                 (code ? std::strerror(code) : "not a regular file (a recording is one)");

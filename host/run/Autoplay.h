@@ -37,7 +37,7 @@ private:
     int touchId_ = 0;
     engine::Vec2 fingerView_;
     bool drivingTilt_ = false;
-    int boxFrames_ = 0;  // frames the message box on top has been up
+    int boxFrames_ = 0;                  // frames the message box on top has been up
     const void* trackedFish_ = nullptr;  // identity only, never dereferenced
     engine::Vec2 trackedLast_;
 };

@@ -110,7 +110,8 @@ void Run::reportStore() {
     using State = engine::StoreStatus::State;
     std::string text;
     if (status.state == State::Retrying) text = "Progress could not be saved: " + status.problem + "; retrying";
-    else if (storeReported_ == State::Retrying && status.state == State::Saved) text = "Progress is saved again";
+    else if (storeReported_ == State::Retrying && status.state == State::Saved)
+        text = "Progress is saved again";
     storeReported_ = status.state;
     if (text.empty()) return;
     warn(text);
@@ -177,8 +178,10 @@ int Run::finish(int started) {
     int status = started;
     if (started == 0) {
         if (const int signal = stopSignal(); signal != 0) status = 128 + signal;
-        else if (refused_) status = 2;  // an output refused, or the script turned bad, mid-run
-        else if (trace_.hasFailed() || recordLost || progressLost) status = 1;  // the run's record or progress is incomplete
+        else if (refused_)
+            status = 2;  // an output refused, or the script turned bad, mid-run
+        else if (trace_.hasFailed() || recordLost || progressLost)
+            status = 1;  // the run's record or progress is incomplete
     }
     if (leaving) {
         // Only the standard streams: flushing every stream waits for each one's lock, and a

@@ -51,11 +51,16 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
         // Flags.
         bool* flag = nullptr;
         if (name == "--headless") flag = &options.headless;
-        else if (name == "--autoplay") flag = &options.autoplay;
-        else if (name == "--fullscreen") flag = &options.fullscreen;
-        else if (name == "--help" || name == "-h") flag = &options.help;
-        else if (name == "--version") flag = &options.version;
-        else if (name == "--verbose") flag = &options.verbose;
+        else if (name == "--autoplay")
+            flag = &options.autoplay;
+        else if (name == "--fullscreen")
+            flag = &options.fullscreen;
+        else if (name == "--help" || name == "-h")
+            flag = &options.help;
+        else if (name == "--version")
+            flag = &options.version;
+        else if (name == "--verbose")
+            flag = &options.verbose;
         if (flag) {
             if (inlineValue) {
                 error = name + ": expected no value, got " + quoted(*inlineValue);
@@ -68,18 +73,28 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
         // Options with a value.
         const char* expected = nullptr;
         if (name == "--window") expected = "a window size WIDTHxHEIGHT in pixels, each 1 to 8192 (e.g. 1280x720)";
-        else if (name == "--seed") expected = "an unsigned 64-bit decimal integer (e.g. 42)";
-        else if (name == "--script") expected = "a script file, or - for standard input";
-        else if (name == "--trace") expected = "a trace file, or - for standard output";
-        else if (name == "--store") expected = "a store file";
-        else if (name == "--activity-classpath") expected = "a class path (a jar or a folder)";
-        else if (name == "--record") expected = "a file for the session's replay";
-        else if (name == "--replay") expected = "a recording (a file --record or F9 wrote)";
-        else if (name == "--speed") expected = "a whole number from 1 to 8 (game seconds per second of the clock)";
-        else if (name == "--shots") expected = "a folder for a replay's screenshots that does not exist yet";
+        else if (name == "--seed")
+            expected = "an unsigned 64-bit decimal integer (e.g. 42)";
+        else if (name == "--script")
+            expected = "a script file, or - for standard input";
+        else if (name == "--trace")
+            expected = "a trace file, or - for standard output";
+        else if (name == "--store")
+            expected = "a store file";
+        else if (name == "--activity-classpath")
+            expected = "a class path (a jar or a folder)";
+        else if (name == "--record")
+            expected = "a file for the session's replay";
+        else if (name == "--replay")
+            expected = "a recording (a file --record or F9 wrote)";
+        else if (name == "--speed")
+            expected = "a whole number from 1 to 8 (game seconds per second of the clock)";
+        else if (name == "--shots")
+            expected = "a folder for a replay's screenshots that does not exist yet";
         if (!expected) {
             if (arg.rfind("-", 0) == 0) error = "unknown option " + quoted(name) + "; expected one of the options of --help";
-            else error = "unexpected argument " + quoted(arg) + "; expected an option (see --help)";
+            else
+                error = "unexpected argument " + quoted(arg) + "; expected an option (see --help)";
             return false;
         }
         std::string value;
@@ -108,12 +123,18 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
             // option says so; elsewhere it is a file of that name.
             if (value.empty()) return bad();
             if (name == "--script") options.scriptPath = value;
-            else if (name == "--trace") options.tracePath = value;
-            else if (name == "--store") options.storePath = value;
-            else if (name == "--record") options.recordPath = value;
-            else if (name == "--replay") options.replayPath = value;
-            else if (name == "--shots") options.shotsDir = value;
-            else options.activityClasspath = value;
+            else if (name == "--trace")
+                options.tracePath = value;
+            else if (name == "--store")
+                options.storePath = value;
+            else if (name == "--record")
+                options.recordPath = value;
+            else if (name == "--replay")
+                options.replayPath = value;
+            else if (name == "--shots")
+                options.shotsDir = value;
+            else
+                options.activityClasspath = value;
         }
         given.push_back(name);
     }

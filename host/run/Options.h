@@ -18,11 +18,11 @@ inline constexpr int kMaxSpeed = 8;
 
 struct HostOptions {
     bool headless = false;
-    int windowWidth = 1024;   // the director's window size in pixels
+    int windowWidth = 1024;  // the director's window size in pixels
     int windowHeight = 768;
-    std::string storePath;    // empty: the user's data directory
-    std::string scriptPath;   // empty: no script; "-": standard input
-    std::string tracePath;    // empty: no trace; "-": standard output
+    std::string storePath;   // empty: the user's data directory
+    std::string scriptPath;  // empty: no script; "-": standard input
+    std::string tracePath;   // empty: no trace; "-": standard output
     std::optional<std::uint64_t> seed;
     std::string activityClasspath;  // empty: the built jar next to the executable
     bool autoplay = false;
@@ -32,9 +32,9 @@ struct HostOptions {
     std::string replayPath;  // --replay: a headless run of that recording (sets headless)
     std::string shotsDir;    // --shots: where a replay's screenshots go (made fresh); empty: a
                              // new dated folder in the working folder, made at the first shot
-    bool verbose = false;  // --verbose: the debug log on stderr too
-    bool help = false;     // --help: print usage() and exit 0
-    bool version = false;  // --version: print "pelagor <version>" and exit 0
+    bool verbose = false;    // --verbose: the debug log on stderr too
+    bool help = false;       // --help: print usage() and exit 0
+    bool version = false;    // --version: print "pelagor <version>" and exit 0
 };
 
 // Parses argv (without argv[0]). On a bad option or value returns false with a message that

@@ -90,9 +90,9 @@ private:
 
     // Script progress.
     std::uint64_t frameCommandsRun_ = 0;  // wait/frames of a frame or more, and steps, begun
-    std::uint64_t framesLeft_ = 0;       // of a `frames`, or a `wait` headless
-    float stepSeconds_ = 0;              // the length of the frame a `step` runs
-    double waitUntilSeconds_ = -1;       // of a `wait` in a window
+    std::uint64_t framesLeft_ = 0;        // of a `frames`, or a `wait` headless
+    float stepSeconds_ = 0;               // the length of the frame a `step` runs
+    double waitUntilSeconds_ = -1;        // of a `wait` in a window
     bool quit_ = false;
 
     // Input state.
@@ -100,8 +100,8 @@ private:
         int id;
         engine::Vec2 view;
     };
-    std::vector<TapEnd> tapEnds_;        // queued at the start of the next frame
-    std::vector<int> busyIds_;           // touches between began and ended
+    std::vector<TapEnd> tapEnds_;  // queued at the start of the next frame
+    std::vector<int> busyIds_;     // touches between began and ended
     int heldId_ = -1;
     bool tilt_ = false;
     double tiltX_ = 0, tiltY_ = 0;

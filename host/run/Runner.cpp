@@ -99,7 +99,8 @@ int Run::start() {
     const std::string assetDir = setup_.assetDir.empty() ? findAssetDir(exeDir) : setup_.assetDir;
     // A replay's store is a fresh folder of its own, made below: no input of the player's.
     std::string storePath =
-        !options_.replayPath.empty() ? std::string() : options_.storePath.empty() ? defaultStorePath() : options_.storePath;
+        !options_.replayPath.empty() ? std::string() : options_.storePath.empty() ? defaultStorePath()
+                                                                                  : options_.storePath;
     const std::string classpath =
         options_.activityClasspath.empty() ? defaultActivityClasspath(exeDir) : options_.activityClasspath;
     inputs_ = runInputs(storePath, assetDir, classpath);
@@ -274,7 +275,8 @@ int Run::start() {
             engine::Scene* shown = scene;
             if (auto* transition = dynamic_cast<engine::TransitionMoveInL*>(scene)) shown = transition->incoming();
             const engine::Node* screen = shown ? shown->screen() : nullptr;
-            out.field("screen", screen ? screen->typeName() : shown ? shown->typeName() : "");
+            out.field("screen", screen ? screen->typeName() : shown ? shown->typeName()
+                                                                    : "");
             out.field("transition", withTransition ? "move-in-left" : "none");
         });
     });

@@ -213,9 +213,10 @@ ScriptParser::Result ScriptParser::parseLine(std::string_view line, ScriptComman
         cmd.value = static_cast<std::int32_t>(value);
         used = 3;
     } else {
-        return fail("a command (wait, frames, step, tap, down, move, up, tilt, background, foreground, dismiss, "
-                    "state, screenshot, set, quit)",
-                    quoted(verb));
+        return fail(
+            "a command (wait, frames, step, tap, down, move, up, tilt, background, foreground, dismiss, "
+            "state, screenshot, set, quit)",
+            quoted(verb));
     }
     if (used < words.size()) return fail("the end of the line after " + quoted(verb), got(words, used));
     if (commands_ + 1 > ScriptLimits::kMaxCommands)
@@ -443,7 +444,8 @@ bool ScriptReader::check(ScriptPlan& plan, std::string& error) {
         } else if (cmd.kind == ScriptCommand::Kind::Set) {
             auto same = std::find_if(found.sets.begin(), found.sets.end(), [&](const auto& s) { return s.first == cmd.key; });
             if (same != found.sets.end()) same->second = cmd.value;
-            else found.sets.emplace_back(cmd.key, cmd.value);
+            else
+                found.sets.emplace_back(cmd.key, cmd.value);
         }
     }
     if (!error.empty()) return false;

@@ -46,12 +46,12 @@ namespace host {
 // What a script or a replay may hold. Beyond any of these the file is refused as a whole
 // (exit status 2) before the game starts.
 struct ScriptLimits {
-    static constexpr std::uint64_t kMaxBytes = 32u << 20;          // the file: 32 MiB
-    static constexpr std::size_t kMaxLineBytes = 8192;             // one line, its comment included
-    static constexpr std::uint64_t kMaxCommands = 2'000'000;       // lines with a command
-    static constexpr double kMaxGameSeconds = 7 * 24 * 3600;      // every wait, frames and step together
+    static constexpr std::uint64_t kMaxBytes = 32u << 20;            // the file: 32 MiB
+    static constexpr std::size_t kMaxLineBytes = 8192;               // one line, its comment included
+    static constexpr std::uint64_t kMaxCommands = 2'000'000;         // lines with a command
+    static constexpr double kMaxGameSeconds = 7 * 24 * 3600;         // every wait, frames and step together
     static constexpr std::uint64_t kMaxFrames = 7 * 24 * 3600 * 60;  // of one `frames`
-    static constexpr std::uint64_t kMaxScreenshots = 1000;         // `screenshot` lines
+    static constexpr std::uint64_t kMaxScreenshots = 1000;           // `screenshot` lines
 };
 
 // The longest file name a `screenshot` may give, and (in a replay) the longest plain name.
@@ -60,7 +60,22 @@ inline constexpr std::size_t kMaxPlainName = 255;
 
 struct ScriptCommand {
     enum class Kind {
-        Wait, Frames, Tap, Down, Move, Up, Tilt, TiltOff, Background, Foreground, Dismiss, State, Screenshot, Quit, Step, Set
+        Wait,
+        Frames,
+        Tap,
+        Down,
+        Move,
+        Up,
+        Tilt,
+        TiltOff,
+        Background,
+        Foreground,
+        Dismiss,
+        State,
+        Screenshot,
+        Quit,
+        Step,
+        Set
     };
     Kind kind = Kind::Frames;
     int line = 0;              // 1-based line in the script
@@ -155,8 +170,8 @@ private:
 
     std::string path_, option_, name_;
     bool replay_ = false;
-    int fd_ = -1;               // a regular file, read through buffer_
-    bool inMemory_ = false;     // standard input or a pipe: its whole text in text_
+    int fd_ = -1;            // a regular file, read through buffer_
+    bool inMemory_ = false;  // standard input or a pipe: its whole text in text_
     std::string text_;
     std::size_t textPos_ = 0;
     std::string line_;  // the line being read; its room is kept

@@ -63,7 +63,8 @@ void Run::runCommand(const ScriptCommand& cmd) {
     switch (cmd.kind) {
         case Kind::Wait:
             if (headless_) framesLeft_ = cmd.frames;
-            else waitUntilSeconds_ = seconds_ + cmd.seconds;
+            else
+                waitUntilSeconds_ = seconds_ + cmd.seconds;
             break;
         case Kind::Frames: framesLeft_ = cmd.frames; break;
         case Kind::Step:

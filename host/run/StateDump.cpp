@@ -17,7 +17,8 @@ void traceGameState() {
         const engine::Node* screen = scene ? scene->screen() : nullptr;
         out.key("screen");
         if (screen) out.value(screen->typeName());
-        else out.null();
+        else
+            out.null();
         out.field("paused", director->isPaused());
         out.key("shared");
         out.beginObject();
@@ -25,7 +26,8 @@ void traceGameState() {
         out.endObject();
         out.key("members");
         if (screen) screen->writeState(out);
-        else out.null();
+        else
+            out.null();
     });
 }
 

@@ -64,8 +64,8 @@ PictureCheck checkJpeg(std::string_view b) {
         while (at < b.size() && byteAt(b, at) == 0xFF) ++at;  // fill bytes
         if (at >= b.size()) return bad(check, truncated);
         const std::uint8_t marker = byteAt(b, at++);
-        if (marker == 0xD9) return check;                                      // EOI
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;    // no length
+        if (marker == 0xD9) return check;                                    // EOI
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
         if (marker == 0x00 || marker == 0xD8)
             return bad(check, "corrupt: a misplaced JPEG marker at byte " + std::to_string(at - 1));
         if (at + 2 > b.size()) return bad(check, truncated);

@@ -19,9 +19,9 @@ enum class PictureFormat {
 
 struct PictureCheck {
     PictureFormat format = PictureFormat::Other;
-    bool ok = true;        // nothing wrong found (for bytes that are neither PNG nor JPEG: false)
-    std::string problem;   // when not ok: "truncated: ...", "corrupt: ..."
-    int width = 0;         // from the header, when it could be read; else 0
+    bool ok = true;       // nothing wrong found (for bytes that are neither PNG nor JPEG: false)
+    std::string problem;  // when not ok: "truncated: ...", "corrupt: ..."
+    int width = 0;        // from the header, when it could be read; else 0
     int height = 0;
 };
 

@@ -56,11 +56,11 @@ bool loadMixer(std::string& error) {
             failure = std::string("cannot load ") + kMixerLibrary + ": " + (why ? why : "unknown error");
             return false;
         }
-#define PELAGOR_MIXER_LOOKUP(name)                                                       \
-    mixer.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));             \
-    if (!mixer.name) {                                                                   \
-        failure = std::string(kMixerLibrary) + " has no " #name;                         \
-        return false;                                                                    \
+#define PELAGOR_MIXER_LOOKUP(name)                                           \
+    mixer.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    if (!mixer.name) {                                                       \
+        failure = std::string(kMixerLibrary) + " has no " #name;             \
+        return false;                                                        \
     }
         PELAGOR_MIXER_FUNCTIONS(PELAGOR_MIXER_LOOKUP)
 #undef PELAGOR_MIXER_LOOKUP

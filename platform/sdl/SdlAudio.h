@@ -35,7 +35,7 @@ public:
         Paused,
     };
 
-    SdlAudio();   // opens the device (44.1 kHz stereo)
+    SdlAudio();  // opens the device (44.1 kHz stereo)
     ~SdlAudio() override;
 
     void playMusic(const std::string& name, const std::string& path, bool loop) override;

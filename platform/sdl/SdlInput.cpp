@@ -334,10 +334,14 @@ bool SdlInput::handle(const SDL_Event& e) {
 // The tilt keys; what the other keys press is ControlKeys'.
 bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down) {
     switch (key.keysym.sym) {
-        case SDLK_UP: case SDLK_w: keyUp_ = down; return true;
-        case SDLK_DOWN: case SDLK_s: keyDown_ = down; return true;
-        case SDLK_LEFT: case SDLK_a: keyLeft_ = down; return true;
-        case SDLK_RIGHT: case SDLK_d: keyRight_ = down; return true;
+        case SDLK_UP:
+        case SDLK_w: keyUp_ = down; return true;
+        case SDLK_DOWN:
+        case SDLK_s: keyDown_ = down; return true;
+        case SDLK_LEFT:
+        case SDLK_a: keyLeft_ = down; return true;
+        case SDLK_RIGHT:
+        case SDLK_d: keyRight_ = down; return true;
         default: return false;
     }
 }

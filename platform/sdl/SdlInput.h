@@ -59,7 +59,7 @@ public:
     static constexpr float kMinSensitivity = 0.25f;
     static constexpr float kMaxSensitivity = 4.0f;
     static constexpr float kStickDeadZone = 0.15f;
-    static constexpr float kPadTiltDeadZone = 0.03f;   // g (about 1.7 degrees)
+    static constexpr float kPadTiltDeadZone = 0.03f;  // g (about 1.7 degrees)
     // Touch ids: the mouse, fingers from kFingerIds on, key presses from kKeyIds on.
     static constexpr int kMouseId = 1000;
     static constexpr int kFingerIds = 2000;
@@ -121,10 +121,10 @@ private:
         SDL_GameController* controller = nullptr;  // null for a pad we only hear events from
         float x = 0, y = 0;                        // left stick, −1 … 1, y down
         bool up = false, down = false, left = false, right = false;
-        bool sensor = false;                 // it has an accelerometer
-        bool reading = false;                // one has come since tilt aims
-        float ax = 0, az = 0;                // the last reading's X and Z, in g
-        float neutralX = 0, neutralZ = 0;    // the held angle that aims nowhere
+        bool sensor = false;               // it has an accelerometer
+        bool reading = false;              // one has come since tilt aims
+        float ax = 0, az = 0;              // the last reading's X and Z, in g
+        float neutralX = 0, neutralZ = 0;  // the held angle that aims nowhere
     };
     engine::Vec2 padTilt() const;  // the pads' tilt, in g, neutral points taken off
     bool handleKey(const SDL_KeyboardEvent& key, bool down);
@@ -148,10 +148,10 @@ private:
     std::function<void(const std::string&)> notify_;
     bool mouseDown_ = false;
     engine::Vec2 mouseView_;
-    float mouseDx_ = 0, mouseDy_ = 0;  // relative motion this frame, view pixels
+    float mouseDx_ = 0, mouseDy_ = 0;                               // relative motion this frame, view pixels
     std::map<SDL_FingerID, std::pair<int, engine::Vec2>> fingers_;  // id, last view location
-    std::vector<SDL_FingerID> tappedFingers_;  // came down as taps; not followed
-    bool mouseTapped_ = false;                 // the button came down as a tap
+    std::vector<SDL_FingerID> tappedFingers_;                       // came down as taps; not followed
+    bool mouseTapped_ = false;                                      // the button came down as a tap
     std::map<SDL_JoystickID, Pad> pads_;
     bool keyUp_ = false, keyDown_ = false, keyLeft_ = false, keyRight_ = false;
     engine::Vec2 neutral_;

@@ -219,7 +219,8 @@ void SdlRenderer::emit(const Draw& d, const Mapping& m) {
             SDL_SetTextureAlphaMod(d.texture, d.color.a);
             const SDL_FRect dst = m.rect(d.rect);
             if (d.kind == Draw::Kind::Copy) SDL_RenderCopyF(renderer_, d.texture, nullptr, &dst);
-            else SDL_RenderCopyExF(renderer_, d.texture, nullptr, &dst, d.angle, nullptr, d.flip);
+            else
+                SDL_RenderCopyExF(renderer_, d.texture, nullptr, &dst, d.angle, nullptr, d.flip);
             break;
         }
         case Draw::Kind::Geometry: {

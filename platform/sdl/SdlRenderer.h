@@ -150,23 +150,23 @@ private:
         SDL_FRect rect(const SDL_FRect& r) const { return identity ? r : SDL_FRect{x + r.x * scale, y + r.y * scale, r.w * scale, r.h * scale}; }
         SDL_FPoint point(SDL_FPoint p) const { return identity ? p : SDL_FPoint{x + p.x * scale, y + p.y * scale}; }
     };
-    void mapToDrawable();       // mapping_ and the clip for the window's drawable now
+    void mapToDrawable();           // mapping_ and the clip for the window's drawable now
     void submit(const Draw& draw);  // draws now, and keeps it for a screenshot (window)
     void emit(const Draw& draw, const Mapping& mapping);
     bool saveWindowScreenshot(const std::string& path, std::string& error);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;   // offscreen frame
-    Mapping mapping_;                  // of the frame being drawn
-    std::vector<Draw> draws_;          // the last frame's (window)
-    std::size_t gameDraws_ = 0;        // how many of them the game drew (the overlays' follow)
+    SDL_Surface* surface_ = nullptr;     // offscreen frame
+    Mapping mapping_;                    // of the frame being drawn
+    std::vector<Draw> draws_;            // the last frame's (window)
+    std::size_t gameDraws_ = 0;          // how many of them the game drew (the overlays' follow)
     std::vector<SDL_Texture*> retired_;  // released while the last frame may still be drawn again
     bool offscreen_ = false;
     bool vsync_ = false;
-    bool smooth_ = false;  // a GPU renderer: pictures can be filtered cheaply
+    bool smooth_ = false;    // a GPU renderer: pictures can be filtered cheaply
     bool software_ = false;  // SDL's software renderer, window or offscreen
-    bool linear_ = false;  // textures are filtered now (the window scales the frame)
+    bool linear_ = false;    // textures are filtered now (the window scales the frame)
     bool inFrame_ = false;
     bool haveFrame_ = false;
     std::uint32_t format_ = SDL_PIXELFORMAT_ARGB8888;

@@ -53,7 +53,8 @@ SDL_Texture* SdlRenderer::mirroredFor(const engine::Texture& texture, SDL_Render
     auto it = textures_.find(texture.id());
     if (it == textures_.end() || !it->second.texture) return nullptr;
     const bool horizontal = (flip & SDL_FLIP_HORIZONTAL) != 0, vertical = (flip & SDL_FLIP_VERTICAL) != 0;
-    SDL_Texture*& made = it->second.mirrored[horizontal && vertical ? 2 : vertical ? 1 : 0];
+    SDL_Texture*& made = it->second.mirrored[horizontal && vertical ? 2 : vertical ? 1
+                                                                                   : 0];
     if (made) return made;
     const engine::Image& image = texture.image();
     const std::size_t w = static_cast<std::size_t>(image.width), h = static_cast<std::size_t>(image.height);
@@ -79,7 +80,8 @@ void SdlRenderer::textureReleased(const engine::Texture& texture) {
     for (SDL_Texture* made : all) {
         if (!made) continue;
         if (offscreen_) SDL_DestroyTexture(made);
-        else retired_.push_back(made);
+        else
+            retired_.push_back(made);
     }
     textures_.erase(it);
 }

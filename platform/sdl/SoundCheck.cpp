@@ -27,7 +27,8 @@ Frame frameAt(std::string_view b, std::size_t i) {
     static constexpr int kSampleRates[] = {44100, 48000, 32000};
     const bool mpeg1 = version == 3;
     const int bitrate = (mpeg1 ? kRates1 : kRates2)[bitrateIndex] * 1000;
-    const int sampleRate = kSampleRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int sampleRate = kSampleRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1
+                                                                                : 2);
     frame.length = static_cast<std::size_t>((mpeg1 ? 144 : 72) * bitrate / sampleRate + padding);
     frame.xingOffset = i + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
     return frame;

@@ -138,7 +138,9 @@ bool validate(sqlite3* db, bool& needsTable, std::string& error) {
     const bool checked = runFixed(db, "PRAGMA integrity_check", &rows, error);
     if (!checked || rows.empty() || rows[0].empty() || rows[0][0] != "ok") {
         // SQLite either fails the check itself or lists what it found; either way name it.
-        error = "database is damaged (" + (!checked ? error : rows.empty() || rows[0].empty() ? "no answer" : rows[0][0]) + ")";
+        error = "database is damaged (" + (!checked ? error : rows.empty() || rows[0].empty() ? "no answer"
+                                                                                              : rows[0][0]) +
+                ")";
         return false;
     }
     rows.clear();
@@ -199,7 +201,7 @@ struct SqliteStore::Connection {
         sqlite3_finalize(set);
         sqlite3_finalize(raise);
         sqlite3_finalize(dataVersion);
-        sqlite3_close(db);  // the last connection of a WAL file checkpoints and removes the log
+        sqlite3_close(db);                 // the last connection of a WAL file checkpoints and removes the log
         if (lockFd >= 0) ::close(lockFd);  // and only then lets the next game in
     }
 
@@ -313,7 +315,9 @@ bool SqliteStore::loadValues(std::string& error) {
         rows[name] = value;
         // The column's INTEGER affinity still lets another program store text or a real number.
         if (const int type = sqlite3_column_type(stmt, 1); type != SQLITE_INTEGER) {
-            const char* what = type == SQLITE_FLOAT ? "a real number" : type == SQLITE_TEXT ? "text" : type == SQLITE_BLOB ? "a blob" : "null";
+            const char* what = type == SQLITE_FLOAT ? "a real number" : type == SQLITE_TEXT ? "text"
+                                                                    : type == SQLITE_BLOB   ? "a blob"
+                                                                                            : "null";
             engine::logLine("store: '%s' in '%s' holds %s, not an integer; it reads as %lld", name.c_str(), path_.c_str(),
                             what, static_cast<long long>(std::clamp(value, kLowest, kHighest)));
         }
@@ -390,7 +394,8 @@ void SqliteStore::write(const std::string& key, std::int32_t value, bool raise) 
     auto [it, added] = pending_.try_emplace(key, Pending{value, raise});
     if (!added) {
         if (raise) it->second.value = std::max<std::int64_t>(it->second.value, value);
-        else it->second = Pending{value, false};
+        else
+            it->second = Pending{value, false};
     }
     auto [cached, fresh] = values_.try_emplace(key, value);
     if (!fresh) cached->second = raise ? std::max<std::int64_t>(cached->second, value) : value;

@@ -66,9 +66,9 @@ struct sqlite3_stmt;
 namespace platform {
 
 struct SqliteStoreOptions {
-    int busyTimeoutMs = 20;                          // a write waits this long for another writer
-    std::chrono::milliseconds lookInterval{10};      // between looks for other programs' commits
-    std::chrono::milliseconds retryInterval{250};    // between retries of waiting writes
+    int busyTimeoutMs = 20;                        // a write waits this long for another writer
+    std::chrono::milliseconds lookInterval{10};    // between looks for other programs' commits
+    std::chrono::milliseconds retryInterval{250};  // between retries of waiting writes
 };
 
 class SqliteStore final : public engine::Store {
@@ -140,8 +140,8 @@ private:
     std::set<std::string> raisedKeys_;                      // keys written by raiseInt
     std::set<std::string> clampedKeys_;                     // already logged as out of range
     std::vector<engine::LateWrite> lateWrites_;
-    std::string problem_;       // why the waiting writes failed
-    bool lost_ = false;         // the file at the path is not the one the connection has open
+    std::string problem_;  // why the waiting writes failed
+    bool lost_ = false;    // the file at the path is not the one the connection has open
     bool failureLogged_ = false;
     Clock::time_point lastLook_{}, nextRetry_{};
     std::uint64_t fileWrites_ = 0;

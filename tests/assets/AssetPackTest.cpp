@@ -40,9 +40,9 @@ enum class Kind {
 
 struct ManifestEntry {
     std::string name;
-    std::optional<int> width;   // pixels; empty for sounds and the font
+    std::optional<int> width;  // pixels; empty for sounds and the font
     std::optional<int> height;
-    std::string line;           // the raw manifest line, for messages
+    std::string line;  // the raw manifest line, for messages
 };
 
 std::string lowerExtension(const std::string& name) {
@@ -181,46 +181,46 @@ TEST_P(AssetFile, IsBuiltAndReadable) {
     ASSERT_GT(fs::file_size(path), 0u) << "empty: " << path;
 
     switch (kindOf(e.name)) {
-    case Kind::Picture: {
-        // The bytes must match the extension: SDL_image guesses by content, but the
-        // Android build and other loaders go by the name.
-        const auto head = readHead(path, 8);
-        ASSERT_GE(head.size(), 4u);
-        if (lowerExtension(e.name) == ".png") {
-            EXPECT_TRUE(head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') << e.name << " is not a PNG";
-        } else {
-            EXPECT_TRUE(head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) << e.name << " is not a JPEG";
+        case Kind::Picture: {
+            // The bytes must match the extension: SDL_image guesses by content, but the
+            // Android build and other loaders go by the name.
+            const auto head = readHead(path, 8);
+            ASSERT_GE(head.size(), 4u);
+            if (lowerExtension(e.name) == ".png") {
+                EXPECT_TRUE(head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') << e.name << " is not a PNG";
+            } else {
+                EXPECT_TRUE(head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) << e.name << " is not a JPEG";
+            }
+            Surface s(IMG_Load(path.string().c_str()));
+            ASSERT_TRUE(s) << "IMG_Load(" << path << "): " << IMG_GetError();
+            EXPECT_EQ(s->w, *e.width) << e.name << ": width";
+            EXPECT_EQ(s->h, *e.height) << e.name << ": height";
+            break;
         }
-        Surface s(IMG_Load(path.string().c_str()));
-        ASSERT_TRUE(s) << "IMG_Load(" << path << "): " << IMG_GetError();
-        EXPECT_EQ(s->w, *e.width) << e.name << ": width";
-        EXPECT_EQ(s->h, *e.height) << e.name << ": height";
-        break;
-    }
-    case Kind::Sound: {
-        const auto head = readHead(path, 64 * 1024);
-        const std::size_t at = firstFrameOffset(head);
-        ASSERT_LT(at + 4, head.size()) << e.name << ": no audio after the ID3 tag";
-        const unsigned char b1 = head[at + 1], b2 = head[at + 2];
-        EXPECT_TRUE(head[at] == 0xFF && (b1 & 0xE0) == 0xE0) << e.name << ": no MPEG frame sync at byte " << at;
-        EXPECT_EQ((b1 >> 1) & 0x3, 0x1) << e.name << ": not Layer III";
-        const int bitrateIndex = b2 >> 4, rateIndex = (b2 >> 2) & 0x3;
-        EXPECT_TRUE(bitrateIndex != 0 && bitrateIndex != 15) << e.name << ": bad bitrate index " << bitrateIndex;
-        EXPECT_NE(rateIndex, 3) << e.name << ": bad sample-rate index";
-        break;
-    }
-    case Kind::Font: {
-        const auto head = readHead(path, 4);
-        ASSERT_EQ(head.size(), 4u);
-        const bool trueType = (head[0] == 0 && head[1] == 1 && head[2] == 0 && head[3] == 0) ||
-                              (head[0] == 't' && head[1] == 'r' && head[2] == 'u' && head[3] == 'e');
-        EXPECT_TRUE(trueType) << e.name << " is not a TrueType font";
-        EXPECT_TRUE(fs::is_regular_file(path.parent_path() / "LICENSE-DejaVu.txt"))
-            << "the font's licence must ship beside it";
-        break;
-    }
-    case Kind::Other:
-        break;
+        case Kind::Sound: {
+            const auto head = readHead(path, 64 * 1024);
+            const std::size_t at = firstFrameOffset(head);
+            ASSERT_LT(at + 4, head.size()) << e.name << ": no audio after the ID3 tag";
+            const unsigned char b1 = head[at + 1], b2 = head[at + 2];
+            EXPECT_TRUE(head[at] == 0xFF && (b1 & 0xE0) == 0xE0) << e.name << ": no MPEG frame sync at byte " << at;
+            EXPECT_EQ((b1 >> 1) & 0x3, 0x1) << e.name << ": not Layer III";
+            const int bitrateIndex = b2 >> 4, rateIndex = (b2 >> 2) & 0x3;
+            EXPECT_TRUE(bitrateIndex != 0 && bitrateIndex != 15) << e.name << ": bad bitrate index " << bitrateIndex;
+            EXPECT_NE(rateIndex, 3) << e.name << ": bad sample-rate index";
+            break;
+        }
+        case Kind::Font: {
+            const auto head = readHead(path, 4);
+            ASSERT_EQ(head.size(), 4u);
+            const bool trueType = (head[0] == 0 && head[1] == 1 && head[2] == 0 && head[3] == 0) ||
+                                  (head[0] == 't' && head[1] == 'r' && head[2] == 'u' && head[3] == 'e');
+            EXPECT_TRUE(trueType) << e.name << " is not a TrueType font";
+            EXPECT_TRUE(fs::is_regular_file(path.parent_path() / "LICENSE-DejaVu.txt"))
+                << "the font's licence must ship beside it";
+            break;
+        }
+        case Kind::Other:
+            break;
     }
 }
 

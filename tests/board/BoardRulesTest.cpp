@@ -81,9 +81,9 @@ TEST(BoardNames, AcceptOneToTwentyPrintableCharacters) {
     EXPECT_EQ(board::nameProblem("\xe6\xb5\xb7\xe8\xb1\xb9"), "");
     EXPECT_EQ(board::nameProblem(std::string(20, 'x')), "");
     for (const std::string& bad : {std::string(), std::string(21, 'x'), std::string(" a"), std::string("a "),
-                                  std::string("a\nb"), std::string("a\x1b"), std::string("\xc2\x85"),  // U+0085
-                                  std::string("\xc0\xaf"), std::string("\xed\xa0\x80"), std::string("\xe6\xb5"),
-                                  std::string("a\0b", 3)})
+                                   std::string("a\nb"), std::string("a\x1b"), std::string("\xc2\x85"),  // U+0085
+                                   std::string("\xc0\xaf"), std::string("\xed\xa0\x80"), std::string("\xe6\xb5"),
+                                   std::string("a\0b", 3)})
         EXPECT_NE(board::nameProblem(bad), "") << bad;
 }
 
@@ -99,7 +99,7 @@ TEST(BoardTokens, OnlyTheRightSecretMatchesItsSaltedHash) {
     ASSERT_TRUE(parts);
     EXPECT_EQ(parts->id, 12);
     for (const std::string& bad : {"12" + secret, ".x" + secret, "0." + secret, "-1." + secret, "12." + secret + "0",
-                                  "12." + secret.substr(1) + "G", std::string("12.")})
+                                   "12." + secret.substr(1) + "G", std::string("12.")})
         EXPECT_FALSE(board::splitToken(bad)) << bad;
 }
 

@@ -214,8 +214,9 @@ TEST_P(BoardService, BadRequestsGetTheirDocumentedErrors) {
         int status;
         const char* error;
     };
-    const std::string twenty = "\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84"
-                               "\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84";
+    const std::string twenty =
+        "\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84"
+        "\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84";
     const std::vector<NameCase> names = {
         {json{{"name", twenty}}, 201, ""},  // 20 characters, 40 bytes
         {json{{"name", twenty + "x"}}, 400, "bad-name"},
@@ -223,7 +224,10 @@ TEST_P(BoardService, BadRequestsGetTheirDocumentedErrors) {
         {json{{"name", " Cid"}}, 400, "bad-name"},
         {json{{"name", "Cid "}}, 400, "bad-name"},
         {json{{"name", "C\tid"}}, 400, "bad-name"},
-        {json{{"name", "C\x7f" "id"}}, 400, "bad-name"},
+        {json{{"name",
+               "C\x7f"
+               "id"}},
+         400, "bad-name"},
         {json{{"name", "Ann"}}, 409, "name-taken"},
         {json{{"name", 5}}, 400, "bad-request"},
         {json{{"nom", "Cid"}}, 400, "bad-request"},

@@ -54,7 +54,7 @@ const OperationCase kOperations[] = {
     {"PostOnEmail", InterfaceJNI::PostOnEmail, "PostOnEmail",  //
      "Status: 0|jClass Located?|mID|Finish",                   //
      "Status 2: 0|Status isAttached: 1|Status: 0|jClass Located?|mID|Finish"},
-    {"Share", InterfaceJNI::Share, "Share",                    //
+    {"Share", InterfaceJNI::Share, "Share",                     //
      "Static postMessageToTweet|Status: 0|jClass |mID|Finish",  //
      "Static postMessageToTweet|Status 2: 0|Status isAttached: 1|Status: 0|jClass |mID|Finish"},
     {"MoreGame", InterfaceJNI::MoreGame, "MoreGame",
@@ -62,7 +62,7 @@ const OperationCase kOperations[] = {
      "java.lang.IllegalStateException: MoreGame refused|Finish",
      "Static postMessageEMail|Status 2: 0|Status isAttached: 1|Status: 0|jClass Located?|mID|JNI: Java "
      "exception in MoreGame, cleared: java.lang.IllegalStateException: MoreGame refused|Finish"},
-    {"InApp", InterfaceJNI::InApp, "PR_POLICY",            //
+    {"InApp", InterfaceJNI::InApp, "PR_POLICY",                       //
      "Static postMessageEMail|Status: 0|jClass Located?|mID|Finish",  //
      "Static postMessageEMail|Status 2: 0|Status isAttached: 1|Status: 0|jClass Located?|mID|Finish"},
 };
@@ -174,10 +174,15 @@ TEST_F(InterfaceJNITest, SubmitscorePassesExactlyTheTextsBytesAndReturnsTheAnswe
         {"", {}, "got 0 bytes", ""},
         {"1234", {'1', '2', '3', '4'}, "got 4 bytes", ""},
         {"null", {'n', 'u', 'l', 'l'}, "", ""},
-        {"utf", {'u', 't', 'f'}, "Gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\xA6\x88", ""},
-        {"lone", {'l', 'o', 'n', 'e'}, "a\xEF\xBF\xBD" "b", ""},
-        {"throw", {'t', 'h', 'r', 'o', 'w'}, "",
-         "JNI: Java exception in submitscore, cleared: java.lang.IllegalArgumentException: no score today"},
+        {"utf", {'u', 't', 'f'},
+         "Gr\xC3\xB6\xC3\x9F"
+         "e \xF0\x9F\xA6\x88",
+         ""},
+        {"lone", {'l', 'o', 'n', 'e'},
+         "a\xEF\xBF\xBD"
+         "b",
+         ""},
+        {"throw", {'t', 'h', 'r', 'o', 'w'}, "", "JNI: Java exception in submitscore, cleared: java.lang.IllegalArgumentException: no score today"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -53,11 +53,13 @@ public:
     }
     // Waits until the running screen is `screen`.
     GameWindow& waitScreen(const std::string& screen, int frames = 900) {
-        return then("reach " + screen, [screen] { return runningScreen() == screen; }, frames);
+        return then(
+            "reach " + screen, [screen] { return runningScreen() == screen; }, frames);
     }
     GameWindow& waitFrames(int n) {
         auto left = std::make_shared<int>(n);
-        return then("wait " + std::to_string(n) + " frames", [left] { return --*left <= 0; }, n + 2);
+        return then(
+            "wait " + std::to_string(n) + " frames", [left] { return --*left <= 0; }, n + 2);
     }
     // Acts once (a step that is done at once); false from `action` fails the run.
     GameWindow& act(std::string name, std::function<bool()> action) { return then(std::move(name), std::move(action), 1); }

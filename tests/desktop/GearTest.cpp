@@ -60,28 +60,35 @@ TEST_P(Gear, IsDrawnWhereItsTouchAreaIsAndAClickOnItOpensTheSettings) {
         case GearCase::AsOpened: break;
         case GearCase::Maximised:
             game.act("maximise", [&] {
-                SDL_MaximizeWindow(game.window());
-                return true;
-            }).then("maximised", [&] { return (SDL_GetWindowFlags(game.window()) & SDL_WINDOW_MAXIMIZED) != 0; }, 300);
+                    SDL_MaximizeWindow(game.window());
+                    return true;
+                })
+                .then(
+                    "maximised", [&] { return (SDL_GetWindowFlags(game.window()) & SDL_WINDOW_MAXIMIZED) != 0; }, 300);
             break;
         case GearCase::FullScreen:
-            game.key("F11").then("full screen", [&] {
-                int w = 0, h = 0;
-                SDL_GetWindowSize(game.window(), &w, &h);
-                return game.isFullscreen() && w == c.screenW && h == c.screenH;
-            }, 300);
+            game.key("F11").then(
+                "full screen", [&] {
+                    int w = 0, h = 0;
+                    SDL_GetWindowSize(game.window(), &w, &h);
+                    return game.isFullscreen() && w == c.screenW && h == c.screenH;
+                },
+                300);
             break;
         case GearCase::Resized700:
             game.act("resize to 700x700", [&] { return x.xdotool({"windowsize", std::to_string(x11Window(game.window())), "700", "700"}); })
-                .then("700x700", [&] {
-                    int w = 0, h = 0;
-                    SDL_GetWindowSize(game.window(), &w, &h);
-                    return w == 700 && h == 700;
-                }, 300);
+                .then(
+                    "700x700", [&] {
+                        int w = 0, h = 0;
+                        SDL_GetWindowSize(game.window(), &w, &h);
+                        return w == 700 && h == 700;
+                    },
+                    300);
             break;
     }
     game.waitFrames(10)
-        .then("the gear is up", [&] { return game.overlays()->gearShown() && game.overlays()->gearBox().w > 0; }, 60)
+        .then(
+            "the gear is up", [&] { return game.overlays()->gearShown() && game.overlays()->gearBox().w > 0; }, 60)
         .act("screenshots", [&] {
             gear = game.overlays()->gearBox();
             play = spriteBox(engine::Director::getInstance()->runningScene(), "BT_Play_1_1-ipad.png");
@@ -102,11 +109,12 @@ TEST_P(Gear, IsDrawnWhereItsTouchAreaIsAndAClickOnItOpensTheSettings) {
     for (const auto& [ux, uy] : std::vector<std::pair<float, float>>{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) probes.push_back({ux * ring, uy * ring, kTeeth});
     std::vector<SDL_Point> onScreen;
     game.act("where the probes are on the screen", [&] {
-        for (const Probe& p : probes) onScreen.push_back(game.screenPoint(gear.x + gear.w * (0.5f + p.dx), gear.y + gear.h * (0.5f + p.dy)));
-        return true;
-    })
+            for (const Probe& p : probes) onScreen.push_back(game.screenPoint(gear.x + gear.w * (0.5f + p.dx), gear.y + gear.h * (0.5f + p.dy)));
+            return true;
+        })
         .act("click the gear's middle", [&] { return game.clickFrame(gear.x + gear.w / 2, gear.y + gear.h / 2); })
-        .then("the settings are open", [&] { return game.overlays()->settings().isOpen(); }, 60);
+        .then(
+            "the settings are open", [&] { return game.overlays()->settings().isOpen(); }, 60);
     ASSERT_EQ(game.play(false, c.frameW, c.frameH), 0);
     ASSERT_EQ(game.failure(), "");
 
@@ -124,9 +132,9 @@ TEST_P(Gear, IsDrawnWhereItsTouchAreaIsAndAClickOnItOpensTheSettings) {
         const sdl_test::Rgb inFrame = frame.at(static_cast<int>(fx), static_cast<int>(fy));
         const sdl_test::Rgb shown = screen.at(onScreen[i].x, onScreen[i].y);
         EXPECT_TRUE(sdl_test::near(inFrame, probes[i].want, 40)) << c.name << ": the frame's screenshot at (" << fx << ", " << fy << ") is " << inFrame
-                                                                << ", the gear is " << probes[i].want;
+                                                                 << ", the gear is " << probes[i].want;
         EXPECT_TRUE(sdl_test::near(shown, probes[i].want, 40)) << c.name << ": the screen at (" << onScreen[i].x << ", " << onScreen[i].y << ") is "
-                                                              << shown << ", the gear is " << probes[i].want;
+                                                               << shown << ", the gear is " << probes[i].want;
     }
 }
 

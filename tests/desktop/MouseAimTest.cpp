@@ -34,11 +34,14 @@ TEST_P(MouseAim, NeverBlocksAButtonAndAimsOnlyInARunningHunt) {
             bulletsBefore = BulletVal;
             return x.xdotool({"click", "1"});
         })
-        .then("the shot took a bullet", [&] { return BulletVal == bulletsBefore - 1; }, 60)
+        .then(
+            "the shot took a bullet", [&] { return BulletVal == bulletsBefore - 1; }, 60)
         .act("pause with P", [&] { return x.xdotool({"key", "p"}); })
-        .then("paused: the cursor is free", [&] { return engine::Director::getInstance()->isPaused() && !SDL_GetRelativeMouseMode(); }, 60)
+        .then(
+            "paused: the cursor is free", [&] { return engine::Director::getInstance()->isPaused() && !SDL_GetRelativeMouseMode(); }, 60)
         .act("click the play button to go on", [&] { return game.clickControl({"BT_Play_Area_Play_1_1-ipad.png"}); })
-        .then("running again: aiming again", [&] { return !engine::Director::getInstance()->isPaused() && SDL_GetRelativeMouseMode(); }, 60)
+        .then(
+            "running again: aiming again", [&] { return !engine::Director::getInstance()->isPaused() && SDL_GetRelativeMouseMode(); }, 60)
         .waitScreen("RingAlert", 60 * 40)  // the 31 s clock runs out
         .waitFrames(60)
         .then("the result screen frees the cursor", [&] { return !SDL_GetRelativeMouseMode() && game.input()->mouseAim(); });

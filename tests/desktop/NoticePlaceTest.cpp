@@ -54,10 +54,12 @@ TEST(NoticePlace, TheHintAndToastsCoverNoControl) {
     std::string onMenu, onGuns, onHunt, onPanel;
     int toastsOnMenu = 0;
     game.waitScreen("MainMenu")
-        .then("the hint is up", [&] { return game.overlays()->hintShown(); }, 5)
+        .then(
+            "the hint is up", [&] { return game.overlays()->hintShown(); }, 5)
         .key("plus")
         .key("minus")
-        .then("with two toasts", [&] { return game.overlays()->toastBoxes().size() == 2; }, 60)
+        .then(
+            "with two toasts", [&] { return game.overlays()->toastBoxes().size() == 2; }, 60)
         .waitFrames(2)
         .act("the main menu", [&] {
             toastsOnMenu = static_cast<int>(game.overlays()->toastBoxes().size());
@@ -85,7 +87,8 @@ TEST(NoticePlace, TheHintAndToastsCoverNoControl) {
         .key("F2")
         .key("plus")  // a toast over the panel: the panel takes + for its row, F9 makes one
         .key("F9")
-        .then("a toast over the panel", [&] { return !game.overlays()->toastBoxes().empty() && game.overlays()->settings().isOpen(); }, 60)
+        .then(
+            "a toast over the panel", [&] { return !game.overlays()->toastBoxes().empty() && game.overlays()->settings().isOpen(); }, 60)
         .waitFrames(2)
         .act("the settings panel", [&] {
             std::vector<std::pair<std::string, SDL_FRect>> rows;

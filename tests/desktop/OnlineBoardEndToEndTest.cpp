@@ -61,7 +61,8 @@ TEST(OnlineBoardEndToEnd, AWonLevelAppearsOnTheBoardWithItsVerifiedCount) {
         const auto res = client->Get("/v1/board?limit=10");
         return res && res->status == 200 ? res->body : std::string();
     };
-    ASSERT_NE(boardAnswer(), "") << "pelagor-board did not answer on " << url << "\n" << server.log();
+    ASSERT_NE(boardAnswer(), "") << "pelagor-board did not answer on " << url << "\n"
+                                 << server.log();
 
     // Launches of the game until its client has registered and holds a seed for the next one.
     const auto seededBy = Clock::now() + std::chrono::seconds(120);

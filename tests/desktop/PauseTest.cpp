@@ -64,10 +64,8 @@ TEST(Pause, EscInAHuntPausesFirstWithASignAndEscAgainLeaves) {
     sdl_test::Picture before, paused, screen;
     SDL_FRect shown{0, 0, 0, 0};
     int sign = 0;
-    game.waitScreen("MainMenu").waitFrames(20).key("Return").waitScreen("ChooseGun").waitFrames(10).key("1").waitScreen("Screen1").waitFrames(90)
-        .act("the frame running", [&] { return frameShot(game, x, "pause-before.png", before); })
-        .key("Escape")
-        .then("Esc paused the hunt", [&] { return huntPaused() && game.overlays()->pause() == host::Overlays::Pause::Hunt; }, 60)
+    game.waitScreen("MainMenu").waitFrames(20).key("Return").waitScreen("ChooseGun").waitFrames(10).key("1").waitScreen("Screen1").waitFrames(90).act("the frame running", [&] { return frameShot(game, x, "pause-before.png", before); }).key("Escape").then(
+                                                                                                                                                                                                                                                            "Esc paused the hunt", [&] { return huntPaused() && game.overlays()->pause() == host::Overlays::Pause::Hunt; }, 60)
         .waitFrames(3)
         .act("screenshots of the pause", [&] {
             shown = frameOnScreen(game);
@@ -76,17 +74,24 @@ TEST(Pause, EscInAHuntPausesFirstWithASignAndEscAgainLeaves) {
             return true;
         })
         .waitFrames(30)
-        .then("still in the hunt, still paused", [] { return huntPaused(); }, 1)
+        .then(
+            "still in the hunt, still paused", [] { return huntPaused(); }, 1)
         .key("Escape")
         .waitScreen("ChooseGun", 120)
         // P pauses too, and a click anywhere plays on.
-        .waitFrames(10).key("1").waitScreen("Screen1").waitFrames(90)
+        .waitFrames(10)
+        .key("1")
+        .waitScreen("Screen1")
+        .waitFrames(90)
         .key("p")
-        .then("P paused it", [] { return huntPaused(); }, 60)
+        .then(
+            "P paused it", [] { return huntPaused(); }, 60)
         .waitFrames(3)
         .act("click on the sea", [&] { return game.clickFrame(700, 500); })
-        .then("the click played on", [] { return GameWindow::runningScreen() == "Screen1" && !engine::Director::getInstance()->isPaused(); }, 60)
-        .then("the sign is gone", [&] { return game.overlays()->pause() == host::Overlays::Pause::None; }, 5)
+        .then(
+            "the click played on", [] { return GameWindow::runningScreen() == "Screen1" && !engine::Director::getInstance()->isPaused(); }, 60)
+        .then(
+            "the sign is gone", [&] { return game.overlays()->pause() == host::Overlays::Pause::None; }, 5)
         .key("BackSpace")
         .waitScreen("ChooseGun", 120);
     ASSERT_EQ(game.play(), 0);
@@ -107,24 +112,26 @@ TEST(Pause, AWindowInTheBackgroundSaysTheGameIsPaused) {
     SDL_Window* other = nullptr;
     sdl_test::Picture screen, frame;
     int sign = 0;
-    game.waitScreen("MainMenu").waitFrames(20).key("Return").waitScreen("ChooseGun").waitFrames(10).key("1").waitScreen("Screen1").waitFrames(60)
-        .act("another window", [&] {
-            other = SDL_CreateWindow("other", 0, 0, 64, 64, SDL_WINDOW_SHOWN);
-            return other != nullptr;
-        })
+    game.waitScreen("MainMenu").waitFrames(20).key("Return").waitScreen("ChooseGun").waitFrames(10).key("1").waitScreen("Screen1").waitFrames(60).act("another window", [&] {
+                                                                                                                                                     other = SDL_CreateWindow("other", 0, 0, 64, 64, SDL_WINDOW_SHOWN);
+                                                                                                                                                     return other != nullptr;
+                                                                                                                                                 })
         .waitFrames(5)
         .act("the game has the focus", [&] { return x.xdotool({"windowfocus", "--sync", std::to_string(x11Window(game.window()))}); })
         .waitFrames(5)
         .act("focus the other window", [&] { return x.xdotool({"windowfocus", "--sync", std::to_string(x11Window(other))}); })
-        .then("the game is in the background", [&] { return game.inBackground() && game.overlays()->pause() == host::Overlays::Pause::Background; }, 300)
+        .then(
+            "the game is in the background", [&] { return game.inBackground() && game.overlays()->pause() == host::Overlays::Pause::Background; }, 300)
         .act("screenshots", [&] {
             if (!frameShot(game, x, "pause-background-frame.png", frame) || !x.capture(screen, "pause-background-screen.png")) return false;
             sign = signPixels(screen, game);
             return true;
         })
         .act("focus the game again", [&] { return x.xdotool({"windowfocus", "--sync", std::to_string(x11Window(game.window()))}); })
-        .then("back, and no sign", [&] { return !game.inBackground() && game.overlays()->pause() == host::Overlays::Pause::None; }, 300)
-        .then("the hunt runs", [] { return GameWindow::runningScreen() == "Screen1" && !engine::Director::getInstance()->isPaused(); }, 5);
+        .then(
+            "back, and no sign", [&] { return !game.inBackground() && game.overlays()->pause() == host::Overlays::Pause::None; }, 300)
+        .then(
+            "the hunt runs", [] { return GameWindow::runningScreen() == "Screen1" && !engine::Director::getInstance()->isPaused(); }, 5);
     ASSERT_EQ(game.play(), 0);
     ASSERT_EQ(game.failure(), "");
     if (other) SDL_DestroyWindow(other);

@@ -66,7 +66,8 @@ TEST(Readme, ExamplesRunAsWrittenAndLeaveThePlayersProgressAlone) {
         // A window example runs until closed: a few seconds of it are enough.
         const int status = window ? x.run({"timeout", "4", "bash", "-c", command}, &out) : x.run({"bash", "-c", command}, &out);
         if (window) {
-            EXPECT_EQ(status, 124) << "the window game ran until stopped:\n" << example;
+            EXPECT_EQ(status, 124) << "the window game ran until stopped:\n"
+                                   << example;
         } else {
             EXPECT_EQ(status, 0) << example;
             EXPECT_NE(out.find("\"screen\":\"Screen1\""), std::string::npos) << "the trace shows the hunt";

@@ -31,11 +31,13 @@ TEST(SeaEdge, AimingToTheCornerShowsSeaInsideTheScope) {
         .waitScreen("Screen1")
         .waitFrames(70)  // the hunt starts aiming after its first second
         .act("hold Left and Up", [&] { return x.xdotool({"keydown", "Left", "keydown", "Up"}); })
-        .then("the sea sits at its corner (the aim at the top-left edge)", [] {
-            const engine::Scene* scene = engine::Director::getInstance()->runningScene();
-            const engine::Sprite* sea = scene ? findSea(scene) : nullptr;
-            return sea && sea->position().x == 1024 && sea->position().y == 0;
-        }, 600)
+        .then(
+            "the sea sits at its corner (the aim at the top-left edge)", [] {
+                const engine::Scene* scene = engine::Director::getInstance()->runningScene();
+                const engine::Sprite* sea = scene ? findSea(scene) : nullptr;
+                return sea && sea->position().x == 1024 && sea->position().y == 0;
+            },
+            600)
         .act("let go", [&] { return x.xdotool({"keyup", "Left", "keyup", "Up"}); })
         .waitFrames(3)
         .act("screenshot", [&] {

@@ -24,49 +24,62 @@ TEST(Settings, ThePanelChangesSensitivityInversionAndVolumesAndTheySurviveAResta
             return game.clickFrame(p.x, p.y);
         };
         game.waitScreen("MainMenu")
-            .then("the first launch shows the hint", [&] { return game.overlays()->hintShown(); }, 5)
+            .then(
+                "the first launch shows the hint", [&] { return game.overlays()->hintShown(); }, 5)
             .waitFrames(10)
-            .then("the gear is over the menu", [&] { return game.overlays()->gearShown() && game.overlays()->gearBox().w > 0; }, 5)
+            .then(
+                "the gear is over the menu", [&] { return game.overlays()->gearShown() && game.overlays()->gearBox().w > 0; }, 5)
             .act("click the gear", [&] {
                 panel = &game.overlays()->settings();
                 return click(game.overlays()->gearBox());
             })
-            .then("the panel is open", [&] { return panel->isOpen(); }, 60)
+            .then(
+                "the panel is open", [&] { return panel->isOpen(); }, 60)
             .waitFrames(2)
             .act("click + of the left-right sensitivity", [&] { return click(panel->plusBox(Row::SensitivityX)); })
-            .then("1.25", [&] { return game.input()->sensitivityX() == 1.25f; }, 60)
+            .then(
+                "1.25", [&] { return game.input()->sensitivityX() == 1.25f; }, 60)
             .key("Down")
             .key("Left")
-            .then("up-down 0.80 by keys", [&] { return game.input()->sensitivityY() == 0.8f; }, 60)
+            .then(
+                "up-down 0.80 by keys", [&] { return game.input()->sensitivityY() == 0.8f; }, 60)
             .key("Down")
             .key("Down")
             .key("Return")
-            .then("up-down inverted", [&] { return game.input()->invertY() && !game.input()->invertX(); }, 60)
+            .then(
+                "up-down inverted", [&] { return game.input()->invertY() && !game.input()->invertX(); }, 60)
             .key("Down")
             .key("Down")
             .key("Down")
             .key("Down")
             .key("Left")
             .key("Left")
-            .then("music at 80 %", [&] { return game.audio()->musicVolume() == 0.8f; }, 60)
+            .then(
+                "music at 80 %", [&] { return game.audio()->musicVolume() == 0.8f; }, 60)
             .waitFrames(2)
             .act("click - of the effects volume", [&] { return click(panel->minusBox(Row::EffectsVolume)); })
-            .then("effects at 90 %", [&] { return game.audio()->effectsVolume() == 0.9f; }, 60)
+            .then(
+                "effects at 90 %", [&] { return game.audio()->effectsVolume() == 0.9f; }, 60)
             .waitFrames(2)
             .act("screenshot", [&] {
                 sdl_test::Picture shot;
                 return x.capture(shot, "settings-panel.png", x11Window(game.window()));
             })
             .key("Escape")
-            .then("Esc closes the panel", [&] { return !panel->isOpen() && game.overlays()->front() == host::Overlays::Kind::None; }, 60)
+            .then(
+                "Esc closes the panel", [&] { return !panel->isOpen() && game.overlays()->front() == host::Overlays::Kind::None; }, 60)
             .key("F2")
-            .then("F2 opens it too", [&] { return panel->isOpen(); }, 60)
+            .then(
+                "F2 opens it too", [&] { return panel->isOpen(); }, 60)
             .key("F2")
-            .then("and closes it", [&] { return !panel->isOpen(); }, 60)
+            .then(
+                "and closes it", [&] { return !panel->isOpen(); }, 60)
             .key("Escape")
-            .then("Esc on the menu asks", [&] { return game.overlays()->front() == host::Overlays::Kind::QuitBox; }, 60)
+            .then(
+                "Esc on the menu asks", [&] { return game.overlays()->front() == host::Overlays::Kind::QuitBox; }, 60)
             .key("Escape")
-            .then("Esc again cancels", [&] { return game.overlays()->front() == host::Overlays::Kind::None; }, 60)
+            .then(
+                "Esc again cancels", [&] { return game.overlays()->front() == host::Overlays::Kind::None; }, 60)
             .key("Escape")
             .key("Return")  // Quit is highlighted
             .waitFrames(60)
@@ -110,15 +123,21 @@ TEST(Settings, AimWithGoesRoundStickPadTiltAndBothAndIsKept) {
     DESKTOP_REQUIRE(x);
     GameWindow game(x);
     auto aims = [&game](bool stick, bool tilt) { return game.input()->stickAims() == stick && game.input()->padTiltAims() == tilt; };
-    game.waitScreen("MainMenu").then("both by default", [&] { return aims(true, true); }, 1).key("F2");
+    game.waitScreen("MainMenu").then(
+                                   "both by default", [&] { return aims(true, true); }, 1)
+        .key("F2");
     for (int i = 0; i < Row::AimWith; ++i) game.key("Down");
-    game.then("on the row", [&] { return game.overlays()->settings().selected() == Row::AimWith; }, 60)
+    game.then(
+            "on the row", [&] { return game.overlays()->settings().selected() == Row::AimWith; }, 60)
         .key("Return")
-        .then("the stick alone", [&] { return aims(true, false) && game.settings().aimWith == host::AimWith::Stick; }, 60)
+        .then(
+            "the stick alone", [&] { return aims(true, false) && game.settings().aimWith == host::AimWith::Stick; }, 60)
         .key("Right")
-        .then("pad tilt alone", [&] { return aims(false, true) && game.overlays()->settings().valueText(Row::AimWith) == "pad tilt"; }, 60)
+        .then(
+            "pad tilt alone", [&] { return aims(false, true) && game.overlays()->settings().valueText(Row::AimWith) == "pad tilt"; }, 60)
         .key("Escape")
-        .then("closed", [&] { return !game.overlays()->settings().isOpen(); }, 60);
+        .then(
+            "closed", [&] { return !game.overlays()->settings().isOpen(); }, 60);
     EXPECT_EQ(game.play(), 0);
     EXPECT_EQ(game.failure(), "");
     EXPECT_NE(sdl_test::readFile(x.dataDir() + "/desktop.conf").find("\naim_with=tilt\n"), std::string::npos);

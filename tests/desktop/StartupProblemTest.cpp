@@ -33,14 +33,16 @@ TEST(StartupProblem, AProgressFileThatIsNotADatabaseIsLeftAloneAndTheWindowSaysS
     GameWindow game(x);
     std::string shownText;
     game.waitScreen("MainMenu")
-        .then("the notice is up", [&] { return game.overlays()->front() == host::Overlays::Kind::Notice; }, 60)
+        .then(
+            "the notice is up", [&] { return game.overlays()->front() == host::Overlays::Kind::Notice; }, 60)
         .waitFrames(3)
         .act("screenshot", [&] {
             sdl_test::Picture shot;
             return x.capture(shot, "store-notice.png", x11Window(game.window()));
         })
         .key("Return")
-        .then("Enter closes it", [&] { return game.overlays()->front() == host::Overlays::Kind::None; }, 60)
+        .then(
+            "Enter closes it", [&] { return game.overlays()->front() == host::Overlays::Kind::None; }, 60)
         .key("Return")
         .waitScreen("ChooseGun")
         .key("1")

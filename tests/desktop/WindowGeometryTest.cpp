@@ -45,11 +45,13 @@ GameWindow& resizeTo(GameWindow& game, XServer& x, int w, int h) {
     return game
         .act("resize to " + std::to_string(w) + "x" + std::to_string(h),
              [&game, &x, w, h] { return x.xdotool({"windowsize", std::to_string(x11Window(game.window())), std::to_string(w), std::to_string(h)}); })
-        .then("the window is " + std::to_string(w) + "x" + std::to_string(h), [&game, w, h] {
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(game.window(), &ww, &wh);
-            return ww == w && wh == h;
-        }, 300)
+        .then(
+            "the window is " + std::to_string(w) + "x" + std::to_string(h), [&game, w, h] {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(game.window(), &ww, &wh);
+                return ww == w && wh == h;
+            },
+            300)
         .waitFrames(5);
 }
 
@@ -58,8 +60,8 @@ TEST(WindowGeometry, AResizedWindowShowsTheWholePictureLetterboxedAndStaysPlayab
     DESKTOP_REQUIRE(x);
     GameWindow game(x);
     Shown small, large;
-    game.waitScreen("MainMenu").waitFrames(10)
-        .then("resizable, not pinned", [&] { return (SDL_GetWindowFlags(game.window()) & SDL_WINDOW_RESIZABLE) != 0; }, 1);
+    game.waitScreen("MainMenu").waitFrames(10).then(
+        "resizable, not pinned", [&] { return (SDL_GetWindowFlags(game.window()) & SDL_WINDOW_RESIZABLE) != 0; }, 1);
     resizeTo(game, x, 800, 600)
         .act("screenshots at 800x600", [&] { return captureShown(game, x, "window-800x600.png", small); })
         .act("click PLAY", [&] { return game.clickControl({"BT_Play_1_1-ipad.png"}); })
@@ -100,28 +102,32 @@ TEST_P(FullScreen, CoversTheScreenWithTheWholePictureAndGivesTheWindowBack) {
             return windowedW > 0;
         })
         .key("F11")
-        .then("the window covers the screen", [&] {
-            int w = 0, h = 0, dw = 0, dh = 0;
-            SDL_GetWindowSize(game.window(), &w, &h);
-            SDL_GetRendererOutputSize(game.renderer()->sdlRenderer(), &dw, &dh);
-            return game.isFullscreen() && w == 1280 && h == 800 && dw == 1280 && dh == 800;
-        }, 300)
+        .then(
+            "the window covers the screen", [&] {
+                int w = 0, h = 0, dw = 0, dh = 0;
+                SDL_GetWindowSize(game.window(), &w, &h);
+                SDL_GetRendererOutputSize(game.renderer()->sdlRenderer(), &dw, &dh);
+                return game.isFullscreen() && w == 1280 && h == 800 && dw == 1280 && dh == 800;
+            },
+            300)
         .then("the request was checked", [&] { return !game.fullscreenCheckDue(); })
         .waitFrames(2)
-        .then(withWindowManager ? "the window manager made it full screen" : "a borderless window covers the screen",
-              [&] { return game.coversDisplay() == !withWindowManager; }, 1)
+        .then(
+            withWindowManager ? "the window manager made it full screen" : "a borderless window covers the screen", [&] { return game.coversDisplay() == !withWindowManager; }, 1)
         .act("screenshots in full screen", [&] {
             return captureShown(game, x, std::string("fullscreen-1280x800-") + (withWindowManager ? "wm" : "bare") + ".png", full);
         })
         .act("click PLAY", [&] { return game.clickControl({"BT_Play_1_1-ipad.png"}); })
         .waitScreen("ChooseGun")
         .key("F11")
-        .then("the window is back at its size", [&] {
-            int w = 0, h = 0, dw = 0, dh = 0;
-            SDL_GetWindowSize(game.window(), &w, &h);
-            SDL_GetRendererOutputSize(game.renderer()->sdlRenderer(), &dw, &dh);
-            return !game.isFullscreen() && w == windowedW && h == windowedH && dw == windowedW && dh == windowedH;
-        }, 300);
+        .then(
+            "the window is back at its size", [&] {
+                int w = 0, h = 0, dw = 0, dh = 0;
+                SDL_GetWindowSize(game.window(), &w, &h);
+                SDL_GetRendererOutputSize(game.renderer()->sdlRenderer(), &dw, &dh);
+                return !game.isFullscreen() && w == windowedW && h == windowedH && dw == windowedW && dh == windowedH;
+            },
+            300);
     ASSERT_EQ(game.play(), 0);
     ASSERT_EQ(game.failure(), "");
     EXPECT_EQ(game.coversDisplay(), false) << "left full screen";

@@ -54,43 +54,53 @@ TEST_P(LeaveFullScreen, GivesTheWindowBackAsItWas) {
     GameWindow game(x);
     Geometry normal, before, after, restored;
     std::string why;
-    game.waitScreen("MainMenu").waitFrames(10).then("placed", [&] {
-        normal = geometryOf(game.window());
-        return normal.w > 0;
-    }, 60);
+    game.waitScreen("MainMenu").waitFrames(10).then(
+        "placed", [&] {
+            normal = geometryOf(game.window());
+            return normal.w > 0;
+        },
+        60);
     if (maximised)
         game.act("maximise", [&] {
                 SDL_MaximizeWindow(game.window());
                 return true;
             })
-            .then("maximised", [&] { return geometryOf(game.window()).maximised; }, 300)
+            .then(
+                "maximised", [&] { return geometryOf(game.window()).maximised; }, 300)
             .waitFrames(10);
     game.act("note", [&] {
             before = geometryOf(game.window());
             return true;
         })
         .key("F11")
-        .then("full screen", [&] {
-            const Geometry g = geometryOf(game.window());
-            return game.isFullscreen() && g.w == screenW && g.h == screenH;
-        }, 300)
+        .then(
+            "full screen", [&] {
+                const Geometry g = geometryOf(game.window());
+                return game.isFullscreen() && g.w == screenW && g.h == screenH;
+            },
+            300)
         .waitFrames(10)
         .key("F11")
-        .then("back as it was", [&] {
-            after = geometryOf(game.window());
-            return !game.isFullscreen() && after.w == before.w && after.h == before.h && after.x == before.x && after.y == before.y &&
-                   after.maximised == before.maximised;
-        }, 300)
-        .then("on the screen", [&] { return onScreen(game.window(), screenW, screenH, why); }, 1);
+        .then(
+            "back as it was", [&] {
+                after = geometryOf(game.window());
+                return !game.isFullscreen() && after.w == before.w && after.h == before.h && after.x == before.x && after.y == before.y &&
+                       after.maximised == before.maximised;
+            },
+            300)
+        .then(
+            "on the screen", [&] { return onScreen(game.window(), screenW, screenH, why); }, 1);
     if (maximised)
         game.act("un-maximise", [&] {
                 SDL_RestoreWindow(game.window());
                 return true;
             })
-            .then("the earlier size and place", [&] {
-                restored = geometryOf(game.window());
-                return !restored.maximised && restored.w == normal.w && restored.h == normal.h && restored.x == normal.x && restored.y == normal.y;
-            }, 300);
+            .then(
+                "the earlier size and place", [&] {
+                    restored = geometryOf(game.window());
+                    return !restored.maximised && restored.w == normal.w && restored.h == normal.h && restored.x == normal.x && restored.y == normal.y;
+                },
+                300);
     EXPECT_EQ(game.play(), 0);
     EXPECT_EQ(game.failure(), "") << "before full screen " << describe(before) << ", after " << describe(after) << "; at first "
                                   << describe(normal) << ", un-maximised " << describe(restored) << "; " << why;
@@ -125,7 +135,8 @@ TEST_P(OpenOnScreen, TheWindowIsOnTheScreenWithItsTitleBar) {
     }
     GameWindow game(x);
     std::string why;
-    game.waitScreen("MainMenu").waitFrames(30).then("on the screen", [&] { return onScreen(game.window(), 1280, 1024, why); }, 120);
+    game.waitScreen("MainMenu").waitFrames(30).then(
+        "on the screen", [&] { return onScreen(game.window(), 1280, 1024, why); }, 120);
     EXPECT_EQ(game.play(false, c.frameW, c.frameH), 0);
     EXPECT_EQ(game.failure(), "") << c.name << ": " << why;
 }

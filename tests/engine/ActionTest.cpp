@@ -58,9 +58,7 @@ TEST_F(ActionTest, RotateToTakesTheShorterWay) {
     struct Case {
         float from, to, halfway;
     };
-    const Case cases[] = {{0, 90, 45},     {350, 10, 360},  {10, 350, 0},     {0, 270, -45},
-                          {-170, 170, -180}, {0, 180, 90},  {0, -180, 90},    {720, 30, 735},
-                          {-180, -190, -185}};
+    const Case cases[] = {{0, 90, 45}, {350, 10, 360}, {10, 350, 0}, {0, 270, -45}, {-170, 170, -180}, {0, 180, 90}, {0, -180, 90}, {720, 30, 735}, {-180, -190, -185}};
     for (const Case& c : cases) {
         engine::Node* n = engine::Node::create();
         scene->addChild(n);

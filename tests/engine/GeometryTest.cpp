@@ -31,10 +31,7 @@ TEST(Rect, ContainsIncludesTheEdges) {
         bool inside;
         const char* why;
     };
-    const Case cases[] = {{{10, 20}, true, "lower-left corner"},  {{40, 60}, true, "upper-right corner"},
-                          {{25, 20}, true, "bottom edge"},        {{40, 30}, true, "right edge"},
-                          {{25, 40}, true, "inside"},             {{9.99f, 30}, false, "just left"},
-                          {{25, 60.01f}, false, "just above"},    {{41, 61}, false, "outside the corner"}};
+    const Case cases[] = {{{10, 20}, true, "lower-left corner"}, {{40, 60}, true, "upper-right corner"}, {{25, 20}, true, "bottom edge"}, {{40, 30}, true, "right edge"}, {{25, 40}, true, "inside"}, {{9.99f, 30}, false, "just left"}, {{25, 60.01f}, false, "just above"}, {{41, 61}, false, "outside the corner"}};
     for (const Case& c : cases) EXPECT_EQ(r.containsPoint(c.p), c.inside) << c.why;
 }
 

@@ -71,9 +71,7 @@ TEST_F(MenuTest, TheItemsEdgesCountAndScaleWidensThem) {
         bool hits;
         const char* why;
     };
-    const Case cases[] = {{{180, 90}, 1, true, "lower-left corner"}, {{220, 110}, 1, true, "upper-right corner"},
-                          {{221, 100}, 1, false, "just right"},      {{235, 100}, 1, false, "outside"},
-                          {{235, 100}, 2, true, "inside when doubled"}};
+    const Case cases[] = {{{180, 90}, 1, true, "lower-left corner"}, {{220, 110}, 1, true, "upper-right corner"}, {{221, 100}, 1, false, "just right"}, {{235, 100}, 1, false, "outside"}, {{235, 100}, 2, true, "inside when doubled"}};
     for (const Case& c : cases) {
         activated.clear();
         item->setScale(c.scale);

@@ -18,10 +18,12 @@ TEST_F(SchedulerTest, AOneSecondTimerFires1201TimesIn1201SecondsOfFrames) {
     int fired = 0;
     std::vector<int> firstFrames;
     int frame = 0;
-    node->schedule("clock", [&](float) {
-        ++fired;
-        if (firstFrames.size() < 3) firstFrames.push_back(frame);
-    }, 1.0f);
+    node->schedule(
+        "clock", [&](float) {
+            ++fired;
+            if (firstFrames.size() < 3) firstFrames.push_back(frame);
+        },
+        1.0f);
     for (frame = 1; frame <= 72060; ++frame) step();
     EXPECT_EQ(fired, 1201);
     EXPECT_EQ(firstFrames, (std::vector<int>{60, 120, 180})) << "every 60 frames, no drift";
@@ -47,9 +49,11 @@ TEST_F(SchedulerTest, IntervalsDelaysAndOnceTimersFireOnTheirFrame) {
         std::vector<int> frames;
         int frame = 0;
         if (c.once)
-            n->scheduleOnce("t", [&](float) { frames.push_back(frame); }, c.interval);
+            n->scheduleOnce(
+                "t", [&](float) { frames.push_back(frame); }, c.interval);
         else
-            n->schedule("t", [&](float) { frames.push_back(frame); }, c.interval, c.delay);
+            n->schedule(
+                "t", [&](float) { frames.push_back(frame); }, c.interval, c.delay);
         for (frame = 1; frame <= 200; ++frame) step();
         frames.resize(std::min(frames.size(), c.frames.size()));
         EXPECT_EQ(frames, c.frames) << c.why;
@@ -65,27 +69,34 @@ TEST_F(SchedulerTest, IntervalsDelaysAndOnceTimersFireOnTheirFrame) {
 TEST_F(SchedulerTest, FramesThatDoNotDivideTheIntervalKeepTheRemainder) {
     std::vector<int> frames;
     int frame = 0;
-    node->schedule("t", [&](float) { frames.push_back(frame); }, 0.1f);
+    node->schedule(
+        "t", [&](float) { frames.push_back(frame); }, 0.1f);
     for (frame = 1; frame <= 25; ++frame) director()->mainLoop(0.04f);  // 1.0 s
     EXPECT_EQ(frames, (std::vector<int>{3, 5, 8, 10, 13, 15, 18, 20, 23, 25}));
 }
 
 TEST_F(SchedulerTest, ReschedulingAPendingKeyKeepsItsAccumulatedTime) {
     int repeating = 0, once = 0;
-    node->schedule("every", [&](float) { ++repeating; }, 1.0f);
-    node->scheduleOnce("once", [&](float) { ++once; }, 1.0f);
+    node->schedule(
+        "every", [&](float) { ++repeating; }, 1.0f);
+    node->scheduleOnce(
+        "once", [&](float) { ++once; }, 1.0f);
     step(45);  // 0.75 s waited
-    node->schedule("every", [&](float) { repeating += 100; }, 1.0f);
-    node->scheduleOnce("once", [&](float) { once += 100; }, 1.0f);
+    node->schedule(
+        "every", [&](float) { repeating += 100; }, 1.0f);
+    node->scheduleOnce(
+        "once", [&](float) { once += 100; }, 1.0f);
     step(14);
     EXPECT_EQ(repeating + once, 0);
     step(1);  // 1.0 s since the first scheduling, not since the second
     EXPECT_EQ(repeating, 1) << "the first callback stays";
     EXPECT_EQ(once, 1);
 
-    node->scheduleOnce("late", [&](float) { once += 10; }, 1.0f);
+    node->scheduleOnce(
+        "late", [&](float) { once += 10; }, 1.0f);
     step(30);
-    node->scheduleOnce("late", [&](float) {}, 0.25f);  // new deadline, time so far kept: due now
+    node->scheduleOnce(
+        "late", [&](float) {}, 0.25f);  // new deadline, time so far kept: due now
     step(1);
     EXPECT_EQ(once, 11);
 }
@@ -95,9 +106,10 @@ TEST_F(SchedulerTest, CallbacksMayScheduleAndUnscheduleAnythingThemselvesInclude
     node->schedule("a", [&](float) {
         fired.push_back("a");
         node->unschedule("a");
-        node->unschedule("b");                                           // later in this frame
-        node->schedule("c", [&](float) { fired.push_back("c"); });         // counts next frame
-        node->scheduleOnce("a", [&](float) { fired.push_back("a2"); }, 0);  // itself, afresh
+        node->unschedule("b");                                      // later in this frame
+        node->schedule("c", [&](float) { fired.push_back("c"); });  // counts next frame
+        node->scheduleOnce(
+            "a", [&](float) { fired.push_back("a2"); }, 0);  // itself, afresh
     });
     node->schedule("b", [&](float) { fired.push_back("b"); });
     step();
@@ -125,7 +137,8 @@ TEST_F(SchedulerTest, TimersFireInTheOrderTheyWereScheduled) {
     other->schedule("x", [&](float) { order += "1"; });
     node->schedule("y", [&](float) { order += "2"; });
     other->schedule("z", [&](float) { order += "3"; });
-    node->schedule("y", [&](float) { order += "!"; }, 0);  // keeps its place
+    node->schedule(
+        "y", [&](float) { order += "!"; }, 0);  // keeps its place
     step();
     EXPECT_EQ(order, "123");
 }
@@ -150,7 +163,8 @@ TEST_F(SchedulerTest, TimersOfANodeOutsideTheSceneWaitAndCleanupCancelsThem) {
     int fired = 0;
     engine::Node* outside = engine::Node::create();
     outside->retain();
-    outside->schedule("t", [&](float) { ++fired; }, 0.5f);
+    outside->schedule(
+        "t", [&](float) { ++fired; }, 0.5f);
     step(60);
     EXPECT_EQ(fired, 0) << "not in the running scene";
     scene->addChild(outside);
@@ -189,7 +203,8 @@ TEST(SchedulerAlone, UpdatesOutsideAFrameEachCountOnce) {
     engine::Scheduler scheduler;
     engine::Node* target = engine::Node::create();
     int fired = 0;
-    scheduler.schedule(target, "t", [&](float) { ++fired; }, 0.1f, engine::Scheduler::kRepeatForever, 0, false);
+    scheduler.schedule(
+        target, "t", [&](float) { ++fired; }, 0.1f, engine::Scheduler::kRepeatForever, 0, false);
     for (int i = 0; i < 60; ++i) scheduler.update(1.0f / 60);
     EXPECT_EQ(fired, 10);
     scheduler.unscheduleAllForTarget(target);

@@ -70,8 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++commands;
         using Kind = host::ScriptCommand::Kind;
         if (cmd.kind == Kind::Wait) seconds += cmd.seconds;
-        else if (cmd.kind == Kind::Frames) seconds += static_cast<double>(cmd.frames) / 60.0;
-        else if (cmd.kind == Kind::Step) seconds += cmd.step;
+        else if (cmd.kind == Kind::Frames)
+            seconds += static_cast<double>(cmd.frames) / 60.0;
+        else if (cmd.kind == Kind::Step)
+            seconds += cmd.step;
     }
     if (!error.empty()) fail("the second reading refused what the check let through");
     if (commands != plan.commands) fail("the second reading gave other commands than the check");

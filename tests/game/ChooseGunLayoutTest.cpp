@@ -68,7 +68,7 @@ TEST_F(ChooseGunLayout, AStepOvershootsByThirtyTimesScaleMinDesignUnits) {
     ChooseGun* screen = open(2048, 1536);
     ASSERT_NE(screen, nullptr);
     struct Leg {
-        float fromY, toY;              // the drag, beside the column
+        float fromY, toY;             // the drag, beside the column
         std::vector<float> extremes;  // each gun's lowest (up) or highest (down) height, in pixels
         std::vector<float> targets;
     };

@@ -73,7 +73,8 @@ TEST(ChooseGun, EachGunSetsItsNumberAndFireDelayAndOpensTheHunt) {
         const scenario::Run run = game.run(kOpenGunSelection + c.script + "frames 3\nstate\n");
         ASSERT_EQ(run.exitStatus, 0) << run.describe();
         const scenario::Event& state = *run.last("state");
-        EXPECT_EQ(state["screen"].str(), "Screen1") << "gun " << c.gunNo << "\n" << run.describe();
+        EXPECT_EQ(state["screen"].str(), "Screen1") << "gun " << c.gunNo << "\n"
+                                                    << run.describe();
         EXPECT_EQ(state["shared"]["GunNo"].num(), c.gunNo);
         EXPECT_EQ(spine::AsFloat(state["shared"]["FireDelay"]), c.fireDelay) << "gun " << c.gunNo;
         EXPECT_EQ(LevelLines(run), std::vector<std::string>{" Level Number = 1"}) << "gun " << c.gunNo;
@@ -101,9 +102,12 @@ TEST(ChooseGun, TheColumnScrollsUpTwiceAtMostAndNeverBelowItsStart) {
         std::vector<double> heights;  // empty: mid-animation
     };
     const Want want[] = {
-        {2, 395, true, {395, 140, -115, -370}}, {3, 650, false, {}},
-        {3, 650, true, {650, 395, 140, -115}},  {4, 905, true, {905, 650, 395, 140}},
-        {4, 905, true, {905, 650, 395, 140}},   {3, 650, true, {650, 395, 140, -115}},
+        {2, 395, true, {395, 140, -115, -370}},
+        {3, 650, false, {}},
+        {3, 650, true, {650, 395, 140, -115}},
+        {4, 905, true, {905, 650, 395, 140}},
+        {4, 905, true, {905, 650, 395, 140}},
+        {3, 650, true, {650, 395, 140, -115}},
     };
     for (std::size_t i = 0; i < states.size(); ++i) {
         const scenario::Event& s = *states[i];
@@ -272,8 +276,7 @@ TEST(ChooseGun, ResetTwiceLeavesWhatResetOnceLeavesAndShowsTheBoxEachTime) {
     ASSERT_EQ(a.exitStatus, 0) << a.describe();
     ASSERT_EQ(b.exitStatus, 0) << b.describe();
 
-    std::map<std::string, std::int64_t> expected{{"InitFirst", 1},    {"IsFirstAttttttt", 1}, {"SoundOn", 0},
-                                                 {"CCC_Level", 1},    {"CCC_Bullet1", 15},    {"CCC_TotalScore", 40}};
+    std::map<std::string, std::int64_t> expected{{"InitFirst", 1}, {"IsFirstAttttttt", 1}, {"SoundOn", 0}, {"CCC_Level", 1}, {"CCC_Bullet1", 15}, {"CCC_TotalScore", 40}};
     for (int level = 1; level <= 22; ++level) expected["CCC_Score" + std::to_string(level)] = 0;
     EXPECT_EQ(once.storeValues(), expected);
     EXPECT_EQ(twice.storeValues(), expected);

@@ -60,7 +60,7 @@ TEST_F(HuntClockTest, LevelOneRunsOutOfTimeAndOpensTheResultScreenHalfASecondLat
 TEST_F(HuntClockTest, ReachingTheTargetWinsAndSavesInTheSameFrame) {
     struct Case {
         int hunt;
-        int storedBest;   // -1: no key
+        int storedBest;  // -1: no key
         int expectedBest;
     };
     for (const Case c : {Case{6, -1, 6}, Case{6, 4, 6}, Case{6, 6, 6}, Case{6, 8, 8}, Case{7, 6, 7}}) {

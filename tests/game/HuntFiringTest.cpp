@@ -135,16 +135,16 @@ TEST_F(HuntFiringTest, TheShotTestsAFiveByFiveScaledBoxAboveRightOfTheShark) {
         bool hit;
     };
     const Case cases[] = {
-        {"left of the zone", -5.0f, 0, true},     // the box's right edge touches the zone
+        {"left of the zone", -5.0f, 0, true},  // the box's right edge touches the zone
         {"left of the zone", -5.25f, 0, false},
-        {"right edge", 0, 0, true},               // the box's left edge touches the zone
+        {"right edge", 0, 0, true},  // the box's left edge touches the zone
         {"right edge", 0.25f, 0, false},
-        {"below the zone", 0, -10.0f, true},      // the box's top touches the zone
+        {"below the zone", 0, -10.0f, true},  // the box's top touches the zone
         {"below the zone", 0, -10.5f, false},
         {"top edge", 0, 0, true},
         {"top edge", 0, 0.5f, false},
         {"lower-left corner", -5.0f, -10.0f, true},
-        {"hidden, in the middle", 0, 0, true},    // a shark still waiting at its edge counts
+        {"hidden, in the middle", 0, 0, true},  // a shark still waiting at its edge counts
     };
     for (const Case& c : cases) {
         begin(1024, 1536);

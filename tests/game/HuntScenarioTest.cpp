@@ -19,10 +19,10 @@ TEST(HuntScenario, LevelOneWithNoKillRunsOutAndSlidesToTheResult) {
     scenario::Scenario game;
     game.seedProgress(1);
     const scenario::Run run = game.run(std::string(kToTheHunt) +
-                                       "wait 1.05\nstate\n"   // 1 s after the hunt is built
-                                       "wait 30\nstate\n"     // 31 s
-                                       "wait 1.1\nstate\n"    // 32.15 s
-                                       "wait 1\nstate\n");    // 33.15 s
+                                       "wait 1.05\nstate\n"  // 1 s after the hunt is built
+                                       "wait 30\nstate\n"    // 31 s
+                                       "wait 1.1\nstate\n"   // 32.15 s
+                                       "wait 1\nstate\n");   // 33.15 s
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     const scenario::Event* built = run.find("scene", "screen", "Screen1");
     ASSERT_NE(built, nullptr) << run.describe();

@@ -51,7 +51,8 @@ std::vector<Predicted> PredictWave(int phase, bool fromLeft, int* longest) {
         Predicted p{k, 0, 0, 0, 0};
         p.y0 = 75 + static_cast<int>(engine::random32() % 625u);
         const std::uint32_t r = engine::random32();
-        p.d = phase == 1 ? static_cast<int>(r & 3u) + 3 : phase == 2 ? static_cast<int>(r & 3u) + 4 : static_cast<int>(r % 3u) + 3;
+        p.d = phase == 1 ? static_cast<int>(r & 3u) + 3 : phase == 2 ? static_cast<int>(r & 3u) + 4
+                                                                     : static_cast<int>(r % 3u) + 3;
         p.y1 = 75 + static_cast<int>(engine::random32() % 625u);
         p.w = 1 + static_cast<int>(engine::random32() % 2u);
         *longest = std::max(*longest, p.d + p.w);
@@ -66,13 +67,27 @@ struct Row {
 };
 // The level table as the game plays it (clock start, target, the two phase thresholds).
 constexpr Row kTable[] = {
-    {1, 31, 6, 16, 1, "00:30"},         {2, 61, 14, 41, 21, "01:00"},      {3, 100, 25, 75, 25, "01:39"},
-    {4, 181, 45, 151, 41, "03:00"},     {5, 241, 60, 211, 41, "04:00"},    {6, 291, 75, 246, 91, "04:50"},
-    {7, 361, 90, 341, 101, "06:00"},    {8, 401, 105, 376, 81, "06:40"},   {9, 451, 120, 421, 71, "07:30"},
-    {10, 541, 135, 506, 101, "09:00"},  {11, 601, 150, 566, 101, "10:00"}, {12, 661, 165, 626, 101, "11:00"},
-    {13, 721, 180, 686, 101, "12:00"},  {14, 781, 195, 751, 101, "13:00"}, {15, 841, 210, 806, 101, "14:00"},
-    {16, 901, 225, 856, 101, "15:00"},  {17, 961, 240, 921, 101, "16:00"}, {18, 1021, 255, 971, 100, "17:00"},
-    {19, 1081, 270, 1036, 121, "18:00"}, {20, 1141, 285, 1096, 121, "19:00"}, {21, 1201, 300, 1141, 121, "20:00"},
+    {1, 31, 6, 16, 1, "00:30"},
+    {2, 61, 14, 41, 21, "01:00"},
+    {3, 100, 25, 75, 25, "01:39"},
+    {4, 181, 45, 151, 41, "03:00"},
+    {5, 241, 60, 211, 41, "04:00"},
+    {6, 291, 75, 246, 91, "04:50"},
+    {7, 361, 90, 341, 101, "06:00"},
+    {8, 401, 105, 376, 81, "06:40"},
+    {9, 451, 120, 421, 71, "07:30"},
+    {10, 541, 135, 506, 101, "09:00"},
+    {11, 601, 150, 566, 101, "10:00"},
+    {12, 661, 165, 626, 101, "11:00"},
+    {13, 721, 180, 686, 101, "12:00"},
+    {14, 781, 195, 751, 101, "13:00"},
+    {15, 841, 210, 806, 101, "14:00"},
+    {16, 901, 225, 856, 101, "15:00"},
+    {17, 961, 240, 921, 101, "16:00"},
+    {18, 1021, 255, 971, 100, "17:00"},
+    {19, 1081, 270, 1036, 121, "18:00"},
+    {20, 1141, 285, 1096, 121, "19:00"},
+    {21, 1201, 300, 1141, 121, "20:00"},
 };
 
 }  // namespace
@@ -143,8 +158,8 @@ TEST_F(HuntTest, SetUpPlacesEveryPictureWithItsScaleAndDepth) {
 
     // Back to front: the sea, the hit zone, the scope, the HUD, the hidden cursor, the
     // compass, the menu.
-    std::vector<const engine::Node*> expected = {hunt->Background,  hunt->HitBox,     hunt->ScopeSight,
-                                                 hunt->TargetPlate, hunt->TimePlate,  hunt->LevelPlate,
+    std::vector<const engine::Node*> expected = {hunt->Background, hunt->HitBox, hunt->ScopeSight,
+                                                 hunt->TargetPlate, hunt->TimePlate, hunt->LevelPlate,
                                                  hunt->ShootButton, hunt->BulletBox};
     for (const engine::Sprite* icon : hunt->BulletIcons) expected.push_back(icon);
     for (const engine::Node* n : std::initializer_list<const engine::Node*>{
@@ -167,8 +182,7 @@ TEST_F(HuntTest, LayoutFollowsTheWindow) {
     const Case cases[] = {
         {1024, 768, {110, 160}, 0.7f, {70, 575}, 0.65f, 0.65f},
         {2048, 1536, {220, 320}, 1.4f, {140, 1150}, 1.3f, 1.3f},
-        {1280, 720, {137.5f, 150}, static_cast<float>(0.9375f * 0.7), {87.5f, 539.0625f},
-         static_cast<float>(1.25f * 0.65), static_cast<float>(0.9375f * 0.65)},
+        {1280, 720, {137.5f, 150}, static_cast<float>(0.9375f * 0.7), {87.5f, 539.0625f}, static_cast<float>(1.25f * 0.65), static_cast<float>(0.9375f * 0.65)},
     };
     for (const Case& c : cases) {
         start(c.w, c.h);
@@ -197,11 +211,16 @@ TEST_F(HuntTest, TheHudUsesEachElementsMappingOnAWideWindow) {
         int z;
     };
     std::vector<Element> elements = {
-        {hunt->CompassDial, perAxis(935, 555), 5},   {hunt->CompassNeedle, perAxis(935, 555), 5},
-        {hunt->TargetPlate, perAxis(165, 695), 0},   {hunt->TimePlate, perAxis(512, 695), 0},
-        {hunt->LevelPlate, perAxis(860, 695), 0},    {hunt->ShootButton, perAxis(925, 75), 0},
-        {hunt->BulletBox, uniform(202, 68), 0},      {hunt->TargetLabel, perAxis(165, 685), 0},
-        {hunt->TimeLabel, perAxis(512, 685), 0},     {hunt->LevelLabel, perAxis(860, 685), 0},
+        {hunt->CompassDial, perAxis(935, 555), 5},
+        {hunt->CompassNeedle, perAxis(935, 555), 5},
+        {hunt->TargetPlate, perAxis(165, 695), 0},
+        {hunt->TimePlate, perAxis(512, 695), 0},
+        {hunt->LevelPlate, perAxis(860, 695), 0},
+        {hunt->ShootButton, perAxis(925, 75), 0},
+        {hunt->BulletBox, uniform(202, 68), 0},
+        {hunt->TargetLabel, perAxis(165, 685), 0},
+        {hunt->TimeLabel, perAxis(512, 685), 0},
+        {hunt->LevelLabel, perAxis(860, 685), 0},
     };
     for (int k = 1; k <= 15; ++k)
         elements.push_back({hunt->BulletIcons[k - 1], uniform(static_cast<float>(50 + 15 * (k - 1)), 69), 0});
@@ -335,7 +354,8 @@ protected:
             EXPECT_EQ(fish->position(), Vec2(fromLeft ? 0.0f : 1024.0f, static_cast<float>(p.y0))) << what;
             EXPECT_EQ(fish->tag(), p.kind == Kind::Two ? 2 : 1) << what;
             EXPECT_EQ(fish->file(), p.kind == Kind::Two ? "Fish_2_1-ipad.png" : "Fish_1_1-ipad.png") << what;
-            const bool flipped = p.kind == Kind::One ? fromLeft : p.kind == Kind::Two ? !fromLeft : false;
+            const bool flipped = p.kind == Kind::One ? fromLeft : p.kind == Kind::Two ? !fromLeft
+                                                                                      : false;
             EXPECT_EQ(fish->isFlippedX(), flipped) << what;
             EXPECT_FLOAT_EQ(fish->scaleX(), p.kind == Kind::Faint ? 0.7f : 1.0f) << what;
             EXPECT_FALSE(fish->isVisible()) << what;
@@ -508,7 +528,7 @@ TEST_F(HuntTest, NothingAimsBeforeStartGame) {
     step(10);
     tilt(0.5, 0.5);
     step();
-    EXPECT_EQ(hunt->ScopePoint, Vec2(527, 399));           // the handler still runs
+    EXPECT_EQ(hunt->ScopePoint, Vec2(527, 399));              // the handler still runs
     EXPECT_EQ(hunt->Background->position(), Vec2(512, 384));  // but nothing pans yet
     EXPECT_EQ(hunt->ScopeMask->position(), Vec2(512, 384));
 }

@@ -19,8 +19,8 @@ struct Window {
     const char* name;
     float width, height;
     float scaleX, scaleY, scaleMin;
-    Vec2 perAxis;     // GetPosition(100, 100)
-    Vec2 centred;     // GetPositionMin(100, 100), shift constant 512
+    Vec2 perAxis;  // GetPosition(100, 100)
+    Vec2 centred;  // GetPositionMin(100, 100), shift constant 512
     float shift512;
     Vec2 leftOfCentre;  // GetPositionMin(100, 100), shift constant 425
     float shift425;
@@ -77,9 +77,11 @@ TEST(Layout, TheGunColumnOnEachWindow) {
         const std::string play = "tap " + std::to_string(design::kPlay.x * w.scaleX) + " " +
                                  std::to_string(design::kPlay.y * w.scaleY) + "\n";
         const scenario::Run run = game.run("frames 2\n" + play + "frames 3\nstate\n");
-        ASSERT_EQ(run.exitStatus, 0) << w.name << "\n" << run.describe();
+        ASSERT_EQ(run.exitStatus, 0) << w.name << "\n"
+                                     << run.describe();
         const scenario::Event& state = *run.last("state");
-        ASSERT_EQ(state["screen"].str(), "ChooseGun") << w.name << "\n" << run.describe();
+        ASSERT_EQ(state["screen"].str(), "ChooseGun") << w.name << "\n"
+                                                      << run.describe();
         const scenario::Json& m = state["members"];
         EXPECT_EQ(spine::AsFloat(m["ScaleMin"]), w.scaleMin) << w.name;
         EXPECT_EQ(spine::AsFloat(m["MinOffsetX"]), w.shift512) << w.name;

@@ -154,7 +154,7 @@ TEST_F(RingAlertTest, TheTotalIsRaisedOnlyWhenHigherAndWrapsIn32Bits) {
         {{{1, 6}}, 300, 300},
         {{{3, 150}, {4, 150}}, 300, 300},
         {{{3, 150}, {4, 151}}, 300, 301},
-        {{{1, INT_MAX}, {2, 1}}, 5, 5},  // the sum wraps to INT_MIN
+        {{{1, INT_MAX}, {2, 1}}, 5, 5},                        // the sum wraps to INT_MIN
         {{{1, INT_MAX}, {2, 1}, {3, INT_MAX}, {4, 1}}, 5, 5},  // ... and round to 0
     };
     for (const Case& c : cases) {
@@ -234,9 +234,9 @@ using hunt_test::kToTheHunt;
 
 TEST(RingAlertScenario, AfterAResetTheSumIsSubmittedAndTheHigherTotalKept) {
     struct Case {
-        int best3;            // CCC_Score3 before the run
+        int best3;  // CCC_Score3 before the run
         const char* submitted;
-        std::int64_t total;   // CCC_TotalScore afterwards
+        std::int64_t total;  // CCC_TotalScore afterwards
     };
     for (const Case c : {Case{0, "0", 300}, Case{12, "12", 300}, Case{301, "301", 301}}) {
         scenario::Scenario game;

@@ -80,13 +80,13 @@ TEST(SpineLaunch, TheWindowSizePicksTheDeviceClass) {
         const char* window;
         int deviceCheck;
     };
-    const Case cases[] = {{"568x320", 5}, {"320x568", 5}, {"640x1136", 5}, {"1136x640", 5},
-                          {"960x640", 4}, {"640x960", 0}, {"1024x768", 0}, {"1280x720", 0}};
+    const Case cases[] = {{"568x320", 5}, {"320x568", 5}, {"640x1136", 5}, {"1136x640", 5}, {"960x640", 4}, {"640x960", 0}, {"1024x768", 0}, {"1280x720", 0}};
     for (const Case& c : cases) {
         scenario::Scenario game;
         game.arg("--window").arg(c.window);
         const scenario::Run run = game.run("frames 1\nstate\n");
-        ASSERT_EQ(run.exitStatus, 0) << c.window << "\n" << run.describe();
+        ASSERT_EQ(run.exitStatus, 0) << c.window << "\n"
+                                     << run.describe();
         const scenario::Event* state = run.last("state");
         ASSERT_NE(state, nullptr) << c.window;
         EXPECT_EQ((*state)["shared"]["deviceCheck"].num(), c.deviceCheck) << c.window;

@@ -80,8 +80,8 @@ TEST_F(SpineNavigation, OperationsWithoutAScreenLeaveTheRunningSceneAlone) {
 TEST_F(SpineNavigation, SwitchesPurgeAfterBuildingTheNewScreenAndSomeAlsoBefore) {
     struct Case {
         const char* name;
-        void (*from)();     // the running screen
-        const char* kept;   // a picture of the running screen
+        void (*from)();    // the running screen
+        const char* kept;  // a picture of the running screen
         void (*open)();
         const char* used;   // a picture the new screen loads and the running one does not
         bool decodedAgain;  // `used` was preloaded: decoded again only if a purge came before the build
@@ -128,11 +128,25 @@ TEST_F(SpineNavigation, OnScreen3ToOnScreen21OnlyPurgeAndOnScreen2DoesNothing) {
     SceneManager::OnScreen2();
     EXPECT_TRUE(cache->contains(stale));
     void (*const purgeOnly[])() = {
-        SceneManager::OnScreen3,  SceneManager::OnScreen4,  SceneManager::OnScreen5,  SceneManager::OnScreen6,
-        SceneManager::OnScreen7,  SceneManager::OnScreen8,  SceneManager::OnScreen9,  SceneManager::OnScreen10,
-        SceneManager::OnScreen11, SceneManager::OnScreen12, SceneManager::OnScreen13, SceneManager::OnScreen14,
-        SceneManager::OnScreen15, SceneManager::OnScreen16, SceneManager::OnScreen17, SceneManager::OnScreen18,
-        SceneManager::OnScreen19, SceneManager::OnScreen20, SceneManager::OnScreen21,
+        SceneManager::OnScreen3,
+        SceneManager::OnScreen4,
+        SceneManager::OnScreen5,
+        SceneManager::OnScreen6,
+        SceneManager::OnScreen7,
+        SceneManager::OnScreen8,
+        SceneManager::OnScreen9,
+        SceneManager::OnScreen10,
+        SceneManager::OnScreen11,
+        SceneManager::OnScreen12,
+        SceneManager::OnScreen13,
+        SceneManager::OnScreen14,
+        SceneManager::OnScreen15,
+        SceneManager::OnScreen16,
+        SceneManager::OnScreen17,
+        SceneManager::OnScreen18,
+        SceneManager::OnScreen19,
+        SceneManager::OnScreen20,
+        SceneManager::OnScreen21,
     };
     for (std::size_t i = 0; i < std::size(purgeOnly); ++i) {
         SCOPED_TRACE("OnScreen" + std::to_string(i + 3));

@@ -193,8 +193,10 @@ public:
             if (::lstat(entry.path().c_str(), &info) != 0) continue;
             const std::string key = entry.path().string().substr(dir.size());
             if (S_ISREG(info.st_mode)) out[key] = "file:" + readFile(entry.path().string());
-            else if (S_ISLNK(info.st_mode)) out[key] = "link:" + fs::read_symlink(entry.path()).string();
-            else out[key] = "kind:" + std::to_string(info.st_mode & S_IFMT);
+            else if (S_ISLNK(info.st_mode))
+                out[key] = "link:" + fs::read_symlink(entry.path()).string();
+            else
+                out[key] = "kind:" + std::to_string(info.st_mode & S_IFMT);
         }
         return out;
     }
@@ -216,7 +218,8 @@ std::string escapedForFailure(const std::string& text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 && c != '\n') out += "\\x" + std::to_string(byte);
-        else out += c;
+        else
+            out += c;
     }
     return out;
 }
@@ -233,13 +236,13 @@ bool oneShortLine(const std::string& text) {
 
 struct Attack {
     std::string name;
-    std::string file;                           // "attack.replay" (run with --replay) or "attack.script"
-    std::function<std::string(const Scratch&)> text;  // the file's content
+    std::string file;                                              // "attack.replay" (run with --replay) or "attack.script"
+    std::function<std::string(const Scratch&)> text;               // the file's content
     std::function<std::vector<std::string>(const Scratch&)> args;  // after the game's path
-    std::string message;                        // what the one line on stderr contains
-    std::function<void(const Scratch&)> plant;  // links, FIFOs, sockets... made before the run
-    bool rootOnly = false;                      // needs root to set up (a bind mount, a device node)
-    bool bindMount = false;                     // run inside `unshare -m` after mounting data onto view
+    std::string message;                                           // what the one line on stderr contains
+    std::function<void(const Scratch&)> plant;                     // links, FIFOs, sockets... made before the run
+    bool rootOnly = false;                                         // needs root to set up (a bind mount, a device node)
+    bool bindMount = false;                                        // run inside `unshare -m` after mounting data onto view
 };
 
 const std::string kHeader = "# pelagor 1.0.0 --window 64x48 --seed 1\n";
@@ -261,8 +264,7 @@ const std::string kPlainName =
 std::vector<Attack> attacks() {
     std::vector<Attack> table;
     auto replay = [&](std::string name, std::string lines, std::string message) {
-        table.push_back({std::move(name), "attack.replay", [lines](const Scratch&) { return replayWith(lines); }, replayArgs,
-                         std::move(message), {}, false, false});
+        table.push_back({std::move(name), "attack.replay", [lines](const Scratch&) { return replayWith(lines); }, replayArgs, std::move(message), {}, false, false});
     };
     auto script = [&](std::string name, std::function<std::string(const Scratch&)> text,
                       std::function<std::vector<std::string>(const Scratch&)> args, std::string message,
@@ -285,16 +287,20 @@ std::vector<Attack> attacks() {
     replay("replay screenshot by a home-relative name", "screenshot home/../xdg/pelagor/desktop.conf\n",
            kPlainName + "'home/../xdg/pelagor/desktop.conf'");
     replay("replay screenshot with a leading dot", "screenshot ..\n", kPlainName + "'..'");
-    script("script screenshot onto the player's store (another --store in use)",
-           plainScript("frames 1\nscreenshot xdg/pelagor/progress.db\n"),
-           [](const Scratch& s) { return scriptArgs(s, {"--store", s.dir + "/other.db"}); },
-           "screenshot on line 2 'xdg/pelagor/progress.db' is the same file as the player's store");
-    script("script screenshot onto the leaderboard", plainScript("frames 1\nscreenshot xdg/pelagor/progress-leaderboard.tsv\n"),
-           [](const Scratch& s) { return scriptArgs(s); }, "is the same file as the local leaderboard");
-    script("script screenshot onto desktop.conf", plainScript("frames 1\nscreenshot xdg/pelagor/desktop.conf\n"),
-           [](const Scratch& s) { return scriptArgs(s); }, "is the same file as the desktop settings");
-    script("script screenshot onto a saved replay", plainScript("frames 1\nscreenshot xdg/pelagor/replays/old.replay\n"),
-           [](const Scratch& s) { return scriptArgs(s); }, "is a file of the saved replays");
+    script(
+        "script screenshot onto the player's store (another --store in use)",
+        plainScript("frames 1\nscreenshot xdg/pelagor/progress.db\n"),
+        [](const Scratch& s) { return scriptArgs(s, {"--store", s.dir + "/other.db"}); },
+        "screenshot on line 2 'xdg/pelagor/progress.db' is the same file as the player's store");
+    script(
+        "script screenshot onto the leaderboard", plainScript("frames 1\nscreenshot xdg/pelagor/progress-leaderboard.tsv\n"),
+        [](const Scratch& s) { return scriptArgs(s); }, "is the same file as the local leaderboard");
+    script(
+        "script screenshot onto desktop.conf", plainScript("frames 1\nscreenshot xdg/pelagor/desktop.conf\n"),
+        [](const Scratch& s) { return scriptArgs(s); }, "is the same file as the desktop settings");
+    script(
+        "script screenshot onto a saved replay", plainScript("frames 1\nscreenshot xdg/pelagor/replays/old.replay\n"),
+        [](const Scratch& s) { return scriptArgs(s); }, "is a file of the saved replays");
 
     // 2. The game's own open files through /proc and /dev.
     replay("replay screenshot /proc/self/fd/5", "screenshot /proc/self/fd/5\n", kPlainName + "'/proc/self/fd/5'");
@@ -317,19 +323,18 @@ std::vector<Attack> attacks() {
            withTrace("{dir}/splash.jpg"), "splash.jpg' is a file of the asset folder", [](const Scratch& s) {
                fs::create_hard_link(s.dir + "/assets/BG_Splash_1_1-ipad.jpg", s.dir + "/splash.jpg");
            });
-    script("--record onto desktop.conf", plainScript("frames 1\n"),
-           [](const Scratch& s) {
-               return std::vector<std::string>{"--record", s.dir + "/xdg/pelagor/desktop.conf", "--activity-classpath",
-                                               s.dir + "/game.jar"};
-           },
-           "desktop.conf' is the same file as the desktop settings");
+    script(
+        "--record onto desktop.conf", plainScript("frames 1\n"),
+        [](const Scratch& s) {
+            return std::vector<std::string>{"--record", s.dir + "/xdg/pelagor/desktop.conf", "--activity-classpath",
+                                            s.dir + "/game.jar"};
+        },
+        "desktop.conf' is the same file as the desktop settings");
     script("--trace onto the replay itself", plainScript("frames 1\n"), withTrace("{dir}/attack.script"),
            "is the same file as --script");
     script("--trace onto the jar", plainScript("frames 1\n"), withTrace("{dir}/game.jar"),
            "is the same file as the activity classpath");
-    table.push_back({"--trace onto the store's future -wal through a bind mount", "attack.script",
-                     plainScript("frames 1\n"), withTrace("{dir}/view/progress.db-wal"),
-                     "is the same file as the player's store's wal file", {}, true, true});
+    table.push_back({"--trace onto the store's future -wal through a bind mount", "attack.script", plainScript("frames 1\n"), withTrace("{dir}/view/progress.db-wal"), "is the same file as the player's store's wal file", {}, true, true});
 
     // Special files.
     script("--trace onto a FIFO", plainScript("frames 1\n"), withTrace("{dir}/fifo"), "is a FIFO, not a file",
@@ -343,8 +348,9 @@ std::vector<Attack> attacks() {
                ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
                ::close(fd);
            });
-    script("--trace onto a device node", plainScript("frames 1\n"), withTrace("{dir}/null"), "is a device node, not a file",
-           [](const Scratch& s) { ASSERT_EQ(::mknod((s.dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); }, true);
+    script(
+        "--trace onto a device node", plainScript("frames 1\n"), withTrace("{dir}/null"), "is a device node, not a file",
+        [](const Scratch& s) { ASSERT_EQ(::mknod((s.dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); }, true);
     script("--trace through a link to a device", plainScript("frames 1\n"), withTrace("{dir}/tty"), "is under /dev",
            [](const Scratch& s) { fs::create_symlink("/dev/tty", s.dir + "/tty"); });
 
@@ -354,26 +360,22 @@ std::vector<Attack> attacks() {
            kPlainName + "'/nonexistent/\\x1b]0;owned\\x07\\x1b[2J");
 
     // 6. Limits.
-    table.push_back({"--window 16384x16384 in the header", "attack.replay",
-                     [](const Scratch&) { return std::string("# pelagor 1.0.0 --window 16384x16384 --seed 1\nscreenshot a.png\n"); },
-                     replayArgs, "attack.replay:1: expected a recording's first line", {}, false, false});
+    table.push_back({"--window 16384x16384 in the header", "attack.replay", [](const Scratch&) { return std::string("# pelagor 1.0.0 --window 16384x16384 --seed 1\nscreenshot a.png\n"); }, replayArgs, "attack.replay:1: expected a recording's first line", {}, false, false});
     replay("frames 18446744073709551615", "frames 18446744073709551615\n",
            "attack.replay:3: expected a number of frames after 'frames' (a non-negative integer, at most 36288000)");
     replay("more game seconds than allowed", "wait 604800\nwait 1\n", "expected at most 604800 game seconds in all");
-    table.push_back({"more commands than allowed", "attack.replay",
-                     [](const Scratch&) {
+    table.push_back({"more commands than allowed", "attack.replay", [](const Scratch&) {
                          std::string text = kHeader;
                          for (int i = 0; i < 2'000'001; ++i) text += "state\n";
                          return text;
                      },
-                     replayArgs, "attack.replay:2000002: expected at most 2000000 commands, got one more", {}, false, false});
-    table.push_back({"a file larger than allowed", "attack.replay",
-                     [](const Scratch&) { return kHeader + std::string((32u << 20) + 1, '#'); }, replayArgs,
-                     "attack.replay' is 33554473 bytes; a script or replay may be at most 33554432 bytes", {}, false, false});
-    table.push_back({"--shots that is already there", "attack.replay",
-                     [](const Scratch&) { return replayWith("screenshot a.png\n"); },
-                     [](const Scratch& s) { return std::vector<std::string>{"--replay", s.dir + "/attack.replay", "--shots", s.dir + "/home"}; },
-                     "/home' is already there; expected a folder that does not exist yet", {}, false, false});
+                     replayArgs,
+                     "attack.replay:2000002: expected at most 2000000 commands, got one more",
+                     {},
+                     false,
+                     false});
+    table.push_back({"a file larger than allowed", "attack.replay", [](const Scratch&) { return kHeader + std::string((32u << 20) + 1, '#'); }, replayArgs, "attack.replay' is 33554473 bytes; a script or replay may be at most 33554432 bytes", {}, false, false});
+    table.push_back({"--shots that is already there", "attack.replay", [](const Scratch&) { return replayWith("screenshot a.png\n"); }, [](const Scratch& s) { return std::vector<std::string>{"--replay", s.dir + "/attack.replay", "--shots", s.dir + "/home"}; }, "/home' is already there; expected a folder that does not exist yet", {}, false, false});
     return table;
 }
 

@@ -136,9 +136,11 @@ TEST(StopSignals, AReplayRemovesItsThrowawayFolder) {
     fs::create_directory(temp);
     game.env("TMPDIR", temp);
     const std::string recording = writeScript(game, "session.replay",
-                                              "# pelagor " PELAGOR_TEST_VERSION " --window 1024x768 --seed 5\n"
+                                              "# pelagor " PELAGOR_TEST_VERSION
+                                              " --window 1024x768 --seed 5\n"
                                               "set InitFirst 1\nset CCC_Bullet1 15\nset CCC_Level 4\n"
-                                              "frames 10\n" + PipedGame::pauseHere() + "frames 100000\n");
+                                              "frames 10\n" +
+                                                  PipedGame::pauseHere() + "frames 100000\n");
     PipedGame replay(game, {"--replay", recording, "--trace", "-"});
     ASSERT_TRUE(replay.readUntil("\"kind\":\"state\"")) << replay.stderrText();
     EXPECT_FALSE(fs::is_empty(temp)) << "the replay's store is in its throwaway folder";

@@ -55,8 +55,9 @@ TEST(Options, RecordIsForAWindowAndReplayTakesNothingThatWouldChangeIt) {
     EXPECT_EQ(o.replayPath, "s.replay");
     EXPECT_TRUE(o.headless) << "a replay runs headless";
 
-    const std::string replayNo = " (the recording gives the script, the window size and the seed, and the replay runs "
-                                 "on a throwaway store)";
+    const std::string replayNo =
+        " (the recording gives the script, the window size and the seed, and the replay runs "
+        "on a throwaway store)";
     struct Case {
         std::vector<std::string> args;
         std::string message;

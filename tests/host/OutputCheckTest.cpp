@@ -36,8 +36,7 @@ protected:
     std::string path(const std::string& name) const { return dir + "/" + name; }
     std::string clash(const std::vector<host::RunFile>& outputs) const {
         const std::vector<host::RunFile> inputs = {
-            {"--store", path("p.db")}, {"the store's wal file", path("p.db-wal")}, {"--script", path("run.script")},
-            {"the asset folder", path("assets"), true}};
+            {"--store", path("p.db")}, {"the store's wal file", path("p.db-wal")}, {"--script", path("run.script")}, {"the asset folder", path("assets"), true}};
         return host::findOutputClash(inputs, outputs);
     }
     std::string dir;

@@ -135,7 +135,7 @@ protected:
 };
 
 const std::string kToGunSelection = "wait 1\n" + design::kTapPlay + "wait 2\n";  // the store is changed at frame 150
-const std::string kWinLevelOne = design::kTapUpperGun + "wait 40\nstate\n";     // the autoplayer wins level 1
+const std::string kWinLevelOne = design::kTapUpperGun + "wait 40\nstate\n";      // the autoplayer wins level 1
 
 // `sqlite3` changing the save while the game shows the gun selection: the result screen's sum
 // counts the best another program wrote, and the total it raises never goes below the file's.

@@ -130,7 +130,8 @@ TEST(Recorder, NumbersComeBackBitForBit) {
     encoder.finish({}, out);
     host::Script script;
     std::string error;
-    ASSERT_TRUE(host::parseScript(out, "r", script, error)) << error << "\n" << out;
+    ASSERT_TRUE(host::parseScript(out, "r", script, error)) << error << "\n"
+                                                            << out;
     ASSERT_EQ(script.commands.size(), 3u) << out;
     EXPECT_EQ(static_cast<float>(script.commands[0].x), at.x);
     EXPECT_EQ(static_cast<float>(768 - script.commands[0].y), at.y) << "the runner's own way back to the view";
@@ -182,7 +183,8 @@ TEST(Replay, RunsHeadlessWithTheRecordedOptionsOnAThrowawayStore) {
     const std::string data = game.directory() + "/data";
     game.env("XDG_DATA_HOME", data).env("HOME", game.directory());
     const std::string recording = writeFile(game, "r.replay",
-                                            "# pelagor " PELAGOR_TEST_VERSION " --window 800x600 --seed 9\n"
+                                            "# pelagor " PELAGOR_TEST_VERSION
+                                            " --window 800x600 --seed 9\n"
                                             "set InitFirst 1\nset CCC_Level 22\nset CCC_Bullet1 3\n"
                                             "step 0.02\nstep 0.25\nstep 0.001\nstate\n");
     const std::string trace = game.directory() + "/r.trace";
@@ -262,10 +264,8 @@ TEST(Replay, ARecordingOrItsReplaysTraceNeverGoesOverAnotherFile) {
         std::string file, says;
     };
     const Case cases[] = {
-        {{"--record", trace, "--trace", game.directory() + "/./t.trace", "--store", game.storePath()}, trace,
-         "--record '" + trace + "' is the same file as --trace"},
-        {{"--record", script, "--script", script, "--store", game.storePath()}, script,
-         "--record '" + script + "' is the same file as --script"},
+        {{"--record", trace, "--trace", game.directory() + "/./t.trace", "--store", game.storePath()}, trace, "--record '" + trace + "' is the same file as --trace"},
+        {{"--record", script, "--script", script, "--store", game.storePath()}, script, "--record '" + script + "' is the same file as --script"},
         {{"--record", recording, "--store", recording}, recording, "--record '" + recording + "' is the same file as --store"},
         {{"--replay", recording, "--trace", recording}, recording, "--trace '" + recording + "' is the same file as --replay"},
     };

@@ -60,9 +60,12 @@ public:
                 ++taps_;
                 engine::logLine("demo: random %u", engine::random32());
                 if (t->location().x < 10) engine::showMessageBox("Hello", "Demo");
-                else if (t->location().x < 20) engine::Device::setAccelerometerEnabled(false);
-                else if (t->location().x < 30) useServices();
-                else if (t->location().x > 1000) slideIn();
+                else if (t->location().x < 20)
+                    engine::Device::setAccelerometerEnabled(false);
+                else if (t->location().x < 30)
+                    useServices();
+                else if (t->location().x > 1000)
+                    slideIn();
             }
         };
         touches->onTouchesMoved = [](const std::vector<engine::Touch*>& ts, engine::Event*) {
@@ -73,7 +76,8 @@ public:
         };
         engine::Director::getInstance()->eventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
         setAccelerometerEnabled(true);
-        schedule("tick", [](float) { engine::logLine("demo: tick"); }, 1.0f);
+        schedule(
+            "tick", [](float) { engine::logLine("demo: tick"); }, 1.0f);
         schedule("frame", [this](float) {
             ++frames_;
             if (logFrames) engine::logLine("demo: frame");
@@ -270,8 +274,7 @@ TEST_F(RunnerTest, EveryKindCarriesItsFieldsWithTheirJsonTypes) {
     };
     const Case cases[] = {
         {"log", 0, {{"text", Type::String}}},
-        {"effect", 0, {{"file", Type::String}, {"loop", Type::Bool}, {"pitch", Type::Number}, {"pan", Type::Number},
-                       {"gain", Type::Number}}},
+        {"effect", 0, {{"file", Type::String}, {"loop", Type::Bool}, {"pitch", Type::Number}, {"pan", Type::Number}, {"gain", Type::Number}}},
         {"effects-stopped", 0, {}},
         {"music", 0, {{"op", Type::String}, {"file", Type::String}, {"loop", Type::Bool}}},
         {"store", 0, {{"op", Type::String}, {"key", Type::String}, {"value", Type::Bool}}},
@@ -279,12 +282,12 @@ TEST_F(RunnerTest, EveryKindCarriesItsFieldsWithTheirJsonTypes) {
         {"store", 2, {{"op", Type::String}}},
         {"messagebox", 0, {{"title", Type::String}, {"text", Type::String}}},
         {"scene", 0, {{"screen", Type::String}, {"transition", Type::String}}},
-        {"state", 0, {{"screen", Type::String}, {"paused", Type::Bool}, {"shared", Type::Object},
-                      {"members", Type::Object}}},
+        {"state", 0, {{"screen", Type::String}, {"paused", Type::Bool}, {"shared", Type::Object}, {"members", Type::Object}}},
     };
     for (const Case& c : cases) {
         const auto events = r.all(c.kind);
-        ASSERT_GT(events.size(), c.index) << c.kind << "\n" << r.traceText;
+        ASSERT_GT(events.size(), c.index) << c.kind << "\n"
+                                          << r.traceText;
         const scenario::Json& line = events[c.index]->fields;
         EXPECT_EQ(line.size(), 3 + c.fields.size()) << line.dump();
         EXPECT_EQ(line.members()[0].first, "t") << line.dump();
@@ -293,7 +296,8 @@ TEST_F(RunnerTest, EveryKindCarriesItsFieldsWithTheirJsonTypes) {
         for (const Field& f : c.fields) EXPECT_EQ(line[f.name].type(), f.type) << f.name << " in " << line.dump();
     }
     EXPECT_NE(r.traceText.find("\"effect\",\"file\":\"shot.mp3\",\"loop\":true,\"pitch\":0.5,\"pan\":-1,\"gain\":0.25}"),
-              std::string::npos) << r.traceText;
+              std::string::npos)
+        << r.traceText;
     EXPECT_NE(r.traceText.find("\"key\":\"SoundOn\",\"value\":false}"), std::string::npos) << r.traceText;
     const auto scenes = r.all("scene");
     ASSERT_EQ(scenes.size(), 2u);

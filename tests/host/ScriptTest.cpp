@@ -61,8 +61,7 @@ TEST(Script, WaitRoundsToWholeFrames) {
         const char* seconds;
         std::uint64_t frames;
     };
-    const Case cases[] = {{"0", 0}, {"0.0", 0}, {"0.008", 0}, {"0.01", 1}, {"1", 60}, {".5", 30}, {"2.5e1", 1500},
-                          {"0.025", 2}, {"10", 600}};
+    const Case cases[] = {{"0", 0}, {"0.0", 0}, {"0.008", 0}, {"0.01", 1}, {"1", 60}, {".5", 30}, {"2.5e1", 1500}, {"0.025", 2}, {"10", 600}};
     for (const Case& c : cases) {
         const host::Script s = parseOk(std::string("wait ") + c.seconds + "\n");
         ASSERT_EQ(s.commands.size(), 1u) << c.seconds;
@@ -185,8 +184,9 @@ TEST(Quote, CutsAtWholeCharactersAndKeepsUtf8) {
 
 // The two commands of recordings: a frame of a given length, and progress to start from.
 TEST(Script, StepAndSet) {
-    const host::Script s = parseOk("set CCC_Level 22\nset SoundOn 0\nset CCC_Score7 -2147483648\ntap 1 2\n"
-                                   "step 0.016666668\nstep 0.25\nstep 1e-6\n");
+    const host::Script s = parseOk(
+        "set CCC_Level 22\nset SoundOn 0\nset CCC_Score7 -2147483648\ntap 1 2\n"
+        "step 0.016666668\nstep 0.25\nstep 1e-6\n");
     ASSERT_EQ(s.commands.size(), 7u);
     EXPECT_EQ(s.commands[0].kind, Kind::Set);
     EXPECT_EQ(s.commands[0].key, "CCC_Level");

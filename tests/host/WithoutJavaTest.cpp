@@ -28,8 +28,10 @@ TEST(WithoutJava, TheGameRunsAndTheBridgeCallsNothing) {
         if (*c.libjvm) game.env("PELAGOR_LIBJVM", c.libjvm);
         // Main menu, then the play button: the menus call the bridge on the way.
         const scenario::Run run = game.run("wait 1\n" + design::kTapPlay + "wait 0.5\nstate\n");
-        ASSERT_EQ(run.exitStatus, 0) << c.what << "\n" << run.describe();
-        EXPECT_TRUE(run.logged(c.startLine)) << c.what << "\n" << run.describe();
+        ASSERT_EQ(run.exitStatus, 0) << c.what << "\n"
+                                     << run.describe();
+        EXPECT_TRUE(run.logged(c.startLine)) << c.what << "\n"
+                                             << run.describe();
         EXPECT_TRUE(run.logged("InterfaceJNI: no Java VM; BannerShow_Footer not called")) << c.what;
         EXPECT_TRUE(run.logged("InterfaceJNI: no Java VM; BannerHide not called")) << c.what;
         EXPECT_EQ(run.first("java"), nullptr) << c.what;

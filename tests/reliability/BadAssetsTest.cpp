@@ -35,8 +35,8 @@ struct BadFile {
     const char* file;
     const char* how;
     std::optional<std::string> bytes;  // none: the file is missing
-    const char* report;                 // what the one line begins with; "" for none
-    int exitStatus = 0;                 // 1: the game cannot start without the file
+    const char* report;                // what the one line begins with; "" for none
+    int exitStatus = 0;                // 1: the game cannot start without the file
 };
 
 constexpr const char* kCannotStart = "pelagor: cannot start: the game's files are missing or unreadable: '";

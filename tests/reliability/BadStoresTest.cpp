@@ -131,9 +131,10 @@ TEST(BadStores, AReadOnlyStoreIsReportedAndLeftAlone) {
 // converts it, and the game plays on the file.
 TEST(BadStores, ValuesOfTheWrongTypeAreSaidOncePerKeyAndPlayedOn) {
     scenario::Scenario game;
-    execute(game.storePath(), "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
-                              "INSERT INTO settings VALUES('InitFirst', 1), ('IsFirstAttttttt', 1), ('CCC_Level', 'three'),"
-                              "('CCC_Bullet1', 7.5), ('SoundOn', x'00');");
+    execute(game.storePath(),
+            "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+            "INSERT INTO settings VALUES('InitFirst', 1), ('IsFirstAttttttt', 1), ('CCC_Level', 'three'),"
+            "('CCC_Bullet1', 7.5), ('SoundOn', x'00');");
     const scenario::Run run = game.run("wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 2\nstate\n");
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     const std::string store = game.storePath();
@@ -142,7 +143,8 @@ TEST(BadStores, ValuesOfTheWrongTypeAreSaidOncePerKeyAndPlayedOn) {
                                     "store: 'SoundOn' in '" + store + "' holds a blob, not an integer; it reads as 0"}) {
         int times = 0;
         for (const std::string& line : run.logLines()) times += line == said;
-        EXPECT_EQ(times, 1) << said << "\n" << run.describe();
+        EXPECT_EQ(times, 1) << said << "\n"
+                            << run.describe();
     }
     ASSERT_NE(run.last("state"), nullptr);
     EXPECT_EQ((*run.last("state"))["screen"].str(), "Screen1") << "level 0 plays as the first row";

@@ -47,7 +47,7 @@ int runAndKill(const scenario::Scenario& game, const std::vector<std::string>& a
 }
 
 struct StoreCheck {
-    std::string integrity;                   // "ok" when sound
+    std::string integrity;  // "ok" when sound
     std::map<std::string, std::int64_t> values;
 };
 
@@ -104,8 +104,7 @@ TEST_P(KillTest, EveryFinishedWriteSurvivesAKillAndTheNextLaunchStartsCleanly) {
         for (int hunt = 0; hunt < 300; ++hunt) play += "wait 40\n" + design::kTapNext + "wait 1\n" + design::kTapUpperGun;
         std::ofstream(script) << play << "wait 500000\n";
         const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 4000)(random));
-        const int status = runAndKill(game, {"--headless", "--autoplay", "--store", game.storePath(), "--script", script,
-                                       "--trace", trace, "--seed", std::to_string(kill + 1)},
+        const int status = runAndKill(game, {"--headless", "--autoplay", "--store", game.storePath(), "--script", script, "--trace", trace, "--seed", std::to_string(kill + 1)},
                                       delay);
         ASSERT_EQ(status, 128 + SIGKILL) << "the game ended before it was killed, after " << delay.count() << " ms";
 

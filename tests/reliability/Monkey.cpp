@@ -50,18 +50,27 @@ struct Button {
 const std::vector<Button>& buttons() {
     static const std::vector<Button> all = {
         // Main menu
-        {"play", 578, 135, Mapping::PerAxis}, {"sound", 940, 700, Mapping::PerAxis},
-        {"leaderboard", 240, 100, Mapping::PerAxis}, {"privacy", 50, 710, Mapping::PerAxis},
+        {"play", 578, 135, Mapping::PerAxis},
+        {"sound", 940, 700, Mapping::PerAxis},
+        {"leaderboard", 240, 100, Mapping::PerAxis},
+        {"privacy", 50, 710, Mapping::PerAxis},
         // Gun selection: the gun on show, the guns above and below it, back, reset
-        {"gun", 512, 395, Mapping::UniformCentred}, {"gun above", 512, 650, Mapping::UniformCentred},
-        {"gun below", 512, 140, Mapping::UniformCentred}, {"back", 155, 700, Mapping::PerAxis},
+        {"gun", 512, 395, Mapping::UniformCentred},
+        {"gun above", 512, 650, Mapping::UniformCentred},
+        {"gun below", 512, 140, Mapping::UniformCentred},
+        {"back", 155, 700, Mapping::PerAxis},
         {"reset", 869, 700, Mapping::PerAxis},
         // Hunts
-        {"fire", 925, 75, Mapping::PerAxis}, {"fire", 925, 75, Mapping::PerAxis}, {"bullet box", 202, 68, Mapping::UniformLeft},
-        {"hunt back", 110, 160, Mapping::PerAxis}, {"pause", 70, 575, Mapping::PerAxis},
+        {"fire", 925, 75, Mapping::PerAxis},
+        {"fire", 925, 75, Mapping::PerAxis},
+        {"bullet box", 202, 68, Mapping::UniformLeft},
+        {"hunt back", 110, 160, Mapping::PerAxis},
+        {"pause", 70, 575, Mapping::PerAxis},
         // Result screen
-        {"result reset", 135, 210, Mapping::PerAxis}, {"result back", 135, 100, Mapping::PerAxis},
-        {"result leaderboard", 885, 210, Mapping::PerAxis}, {"next", 885, 100, Mapping::PerAxis},
+        {"result reset", 135, 210, Mapping::PerAxis},
+        {"result back", 135, 100, Mapping::PerAxis},
+        {"result leaderboard", 885, 210, Mapping::PerAxis},
+        {"next", 885, 100, Mapping::PerAxis},
         {"next", 885, 100, Mapping::PerAxis},
     };
     return all;
@@ -85,8 +94,21 @@ std::string number(double v) {
 // ---- Cases ----------------------------------------------------------------------------------
 const std::vector<std::pair<int, int>>& windows() {
     static const std::vector<std::pair<int, int>> all = {
-        {1024, 768}, {1024, 768}, {1024, 768}, {1024, 768}, {800, 600},  {1280, 720}, {1920, 1080}, {2048, 1536},
-        {640, 960},  {480, 320},  {320, 240},  {1, 1},      {777, 333},  {8192, 64}, {1366, 768},
+        {1024, 768},
+        {1024, 768},
+        {1024, 768},
+        {1024, 768},
+        {800, 600},
+        {1280, 720},
+        {1920, 1080},
+        {2048, 1536},
+        {640, 960},
+        {480, 320},
+        {320, 240},
+        {1, 1},
+        {777, 333},
+        {8192, 64},
+        {1366, 768},
     };
     return all;
 }
@@ -98,10 +120,10 @@ void randomProgress(Rng& rng, Case& c) {
     maybe("InitFirst", rng.chance(0.9) ? 1 : 0);
     maybe("IsFirstAttttttt", rng.pick(std::vector<std::int64_t>{0, 1, 1, 1, 7, -1}));
     maybe("SoundOn", rng.chance(0.5) ? 1 : 0);
-    const std::int64_t level = rng.chance(0.25) ? 22
+    const std::int64_t level = rng.chance(0.25)  ? 22
                                : rng.chance(0.7) ? rng.range(1, 22)
-                                               : rng.pick(std::vector<std::int64_t>{0, 23, kIntMax, kIntMin, kIntMax + 1,
-                                                                                    kIntMin - 1, -1, 21, 22});
+                                                 : rng.pick(std::vector<std::int64_t>{0, 23, kIntMax, kIntMin, kIntMax + 1,
+                                                                                      kIntMin - 1, -1, 21, 22});
     maybe("CCC_Level", level);
     maybe("CCC_Bullet1", rng.range(-3, 20));
     for (int n = 1; n <= 22; ++n)
@@ -164,8 +186,18 @@ private:
 // Lines the parser must refuse (or, the last, an output onto the store).
 std::string badLine(Rng& rng, const std::string& storePath) {
     const std::vector<std::string> lines = {
-        "tap 1", "wait -1", "jump 3", "tilt on", "frames 1.5", "wait 1e400", "tap 1e39 2", "state now",
-        std::string(5000, 'z'), std::string("wa\0it 1", 7), "\x1b[2J 1", "screenshot " + storePath,
+        "tap 1",
+        "wait -1",
+        "jump 3",
+        "tilt on",
+        "frames 1.5",
+        "wait 1e400",
+        "tap 1e39 2",
+        "state now",
+        std::string(5000, 'z'),
+        std::string("wa\0it 1", 7),
+        "\x1b[2J 1",
+        "screenshot " + storePath,
     };
     return rng.pick(lines);
 }
@@ -199,17 +231,25 @@ Case makeCase(std::uint64_t seed) {
     while (out.framesSoFar() * kFrame < budget) {
         const double roll = rng.real(0, 1);
         if (roll < 0.30) out.tapButton();
-        else if (roll < 0.38) out.tapAnywhere();
-        else if (roll < 0.44) out.drag();
-        else if (roll < 0.52) out.tilt();
-        else if (roll < 0.56) out.line(rng.chance(0.5) ? "background" : "foreground");
-        else if (roll < 0.60) out.line("dismiss");
-        else if (roll < 0.68) out.line("state");
+        else if (roll < 0.38)
+            out.tapAnywhere();
+        else if (roll < 0.44)
+            out.drag();
+        else if (roll < 0.52)
+            out.tilt();
+        else if (roll < 0.56)
+            out.line(rng.chance(0.5) ? "background" : "foreground");
+        else if (roll < 0.60)
+            out.line("dismiss");
+        else if (roll < 0.68)
+            out.line("state");
         // Time passes after most inputs: a few frames, a few seconds, or a long while.
         const double pause = rng.real(0, 1);
         if (pause < 0.35) out.frames(static_cast<std::uint64_t>(rng.range(1, 30)));
-        else if (pause < 0.85) out.wait(rng.real(0.3, 6));
-        else out.wait(rng.real(20, 240));
+        else if (pause < 0.85)
+            out.wait(rng.real(0.3, 6));
+        else
+            out.wait(rng.real(20, 240));
         if (out.framesSoFar() * kFrame - lastState > 5) {
             out.line("state");
             lastState = out.framesSoFar() * kFrame;
@@ -321,7 +361,8 @@ std::vector<std::string> checkTrace(const Case& c, const scenario::Run& run, std
             if (slides != (screen == "Screen1" && next == "RingAlert")) fail(&e, "a slide where the game has none, or none where it has");
             if (screen == "ChooseGun" && (next == "Screen1" || next == "Screen22")) {
                 if (!levelChosen) fail(&e, "a hunt opened without the level being read");
-                else if ((*levelChosen == 22) != (next == "Screen22")) fail(&e, "level " + std::to_string(*levelChosen) + " opened " + next);
+                else if ((*levelChosen == 22) != (next == "Screen22"))
+                    fail(&e, "level " + std::to_string(*levelChosen) + " opened " + next);
             }
             if (screenSeconds) (*screenSeconds)[screen.empty() ? "launch" : screen] += e.t - screenSince;
             screen = next;

@@ -25,16 +25,16 @@ struct Case {
     bool fresh = true;                          // no store file before the run
     std::map<std::string, std::int64_t> store;  // the saved progress it starts from
     bool autoplay = false;
-    bool java = true;                           // false: no Java VM (LeakSanitizer can run)
+    bool java = true;  // false: no Java VM (LeakSanitizer can run)
     std::string script;
-    std::uint64_t frames = 0;                   // frames the script runs
-    int badLine = 0;                            // > 0: this line is bad on purpose
+    std::uint64_t frames = 0;  // frames the script runs
+    int badLine = 0;           // > 0: this line is bad on purpose
 };
 
 Case makeCase(std::uint64_t seed);
 
 struct Outcome {
-    std::vector<std::string> violations;        // empty: every rule held
+    std::vector<std::string> violations;  // empty: every rule held
     double gameSeconds = 0;
     std::map<std::string, double> screenSeconds;  // game time spent on each screen
 };

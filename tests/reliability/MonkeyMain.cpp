@@ -43,9 +43,10 @@ bool parse(const char* text, T& out) {
 }
 
 int usage() {
-    std::fputs("usage: pelagor_monkey [--hours H] [--seed S] [--jobs J|cores/N] [--every-screen]\n"
-               "       pelagor_monkey --case SEED\n",
-               stderr);
+    std::fputs(
+        "usage: pelagor_monkey [--hours H] [--seed S] [--jobs J|cores/N] [--every-screen]\n"
+        "       pelagor_monkey --case SEED\n",
+        stderr);
     return 2;
 }
 

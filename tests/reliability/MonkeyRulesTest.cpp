@@ -21,10 +21,7 @@ std::string set(double t, const std::string& key, long long value) {
 std::string levelRead(double t, int level) { return event(t, "log", "\"text\":\" Level Number = " + std::to_string(level) + "\""); }
 std::string huntState(double t, const std::string& screen, int hunt, int clock, double scopeX = 512, int bullets = 15) {
     const std::string clockField = screen == "Screen1" ? "\"TimeLeft\":" + std::to_string(clock) : "\"ElapsedTime\":" + std::to_string(clock);
-    return event(t, "state", "\"screen\":\"" + screen + "\",\"paused\":false,\"shared\":{\"Hunt\":" + std::to_string(hunt) +
-                                 ",\"BulletVal\":" + std::to_string(bullets) + "},\"members\":{" + clockField +
-                                 ",\"ScopeMask\":{\"file\":\"s.png\",\"x\":" + std::to_string(scopeX) +
-                                 ",\"y\":384},\"Fishes\":[],\"DroppedFishes\":[]}");
+    return event(t, "state", "\"screen\":\"" + screen + "\",\"paused\":false,\"shared\":{\"Hunt\":" + std::to_string(hunt) + ",\"BulletVal\":" + std::to_string(bullets) + "},\"members\":{" + clockField + ",\"ScopeMask\":{\"file\":\"s.png\",\"x\":" + std::to_string(scopeX) + ",\"y\":384},\"Fishes\":[],\"DroppedFishes\":[]}");
 }
 
 const std::string kIntoHunt = scene(0, "MainMenu") + scene(1, "ChooseGun") + levelRead(2, 3) + scene(2, "Screen1");

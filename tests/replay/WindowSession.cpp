@@ -82,7 +82,7 @@ WindowSession::WindowSession() {
             "LANG=C.UTF-8",
             "SDL_AUDIODRIVER=dummy",
             "SDL_RENDERER_PRESENTVSYNC=0",  // Xvfb would hold every present to its own 60 Hz
-            "LP_NUM_THREADS=1",              // one drawing thread each: five sessions run at once
+            "LP_NUM_THREADS=1",             // one drawing thread each: five sessions run at once
             "PELAGOR_ASSETS=" PELAGOR_ASSET_DIR};
 }
 

@@ -26,7 +26,8 @@ TEST(HeadlessShot, AtTheSeasCornerTheScopeHoldsSea) {
         "tilt -1 1\n"
         "wait 0.5\n"
         "state\n"
-        "screenshot " + shot + "\n");
+        "screenshot " +
+        shot + "\n");
     ASSERT_EQ(r.exitStatus, 0) << r.describe();
     const scenario::Event* state = r.last("state");
     ASSERT_NE(state, nullptr) << r.describe();

@@ -289,9 +289,9 @@ TEST_F(DiskAudio, TheGameSwitchesItsMusicAndFiresAudibleShots) {
         design::kTapPlay +
         "wait 0.5\n" +
         design::kTapUpperGun +  // the first gun
-        "wait 4\n" +  // "Be attentive!" (1.6 s from the hunt's first second) is over by a second
+        "wait 4\n" +            // "Be attentive!" (1.6 s from the hunt's first second) is over by a second
         design::kTapFire +
-        "wait 0.5\n";     // the window waits for the shot's first 0.3 s to be mixed
+        "wait 0.5\n";  // the window waits for the shot's first 0.3 s to be mixed
     writeFile(dir.file("game.script"), script);
     host::HostOptions options;
     options.scriptPath = dir.file("game.script");

@@ -93,8 +93,11 @@ TEST_F(InputTest, KeysPressTheOnScreenControlsByTouchingThem) {
         const char* what;
     };
     const Case cases[] = {
-        {SDLK_SPACE, kFire, "space fires"},      {SDLK_r, kReload, "R reloads"}, {SDLK_p, kPause, "P pauses"},
-        {SDLK_ESCAPE, kPause, "Esc in a running hunt pauses"},   {SDLK_BACKSPACE, kBack, "Backspace goes back"},
+        {SDLK_SPACE, kFire, "space fires"},
+        {SDLK_r, kReload, "R reloads"},
+        {SDLK_p, kPause, "P pauses"},
+        {SDLK_ESCAPE, kPause, "Esc in a running hunt pauses"},
+        {SDLK_BACKSPACE, kBack, "Backspace goes back"},
     };
     for (const Case& c : cases) {
         touches.clear();
@@ -103,7 +106,8 @@ TEST_F(InputTest, KeysPressTheOnScreenControlsByTouchingThem) {
         pushKey(c.key, false);
         frame();
         frame();
-        ASSERT_EQ(touches.size(), 2u) << c.what << "\n" << describe(touches);
+        ASSERT_EQ(touches.size(), 2u) << c.what << "\n"
+                                      << describe(touches);
         EXPECT_EQ(touches[0].phase, TouchPhase::Began) << c.what;
         EXPECT_THAT(touches[0].view, IsAt(view(c.at).x, view(c.at).y)) << c.what;
         EXPECT_EQ(touches[1].phase, TouchPhase::Ended) << c.what;
@@ -245,8 +249,7 @@ TEST_F(InputTest, ArrowKeysAndWasdTiltWhileTheAccelerometerIsOn) {
         SDL_Keycode key;
         float x, y;
     };
-    const Case cases[] = {{SDLK_RIGHT, kTilt, 0}, {SDLK_LEFT, -kTilt, 0}, {SDLK_UP, 0, kTilt}, {SDLK_DOWN, 0, -kTilt},
-                          {SDLK_d, kTilt, 0},     {SDLK_a, -kTilt, 0},    {SDLK_w, 0, kTilt},  {SDLK_s, 0, -kTilt}};
+    const Case cases[] = {{SDLK_RIGHT, kTilt, 0}, {SDLK_LEFT, -kTilt, 0}, {SDLK_UP, 0, kTilt}, {SDLK_DOWN, 0, -kTilt}, {SDLK_d, kTilt, 0}, {SDLK_a, -kTilt, 0}, {SDLK_w, 0, kTilt}, {SDLK_s, 0, -kTilt}};
     for (const Case& c : cases) {
         readings.clear();
         pushKey(c.key, true);
@@ -329,7 +332,8 @@ TEST_F(InputTest, APadIsHotPluggedAndItsStickTiltsAndItsButtonsPressControls) {
         frame();
         SDL_JoystickSetVirtualButton(joystick, c.button, SDL_RELEASED);
         frames(2);
-        ASSERT_EQ(touches.size(), 2u) << c.what << "\n" << describe(touches);
+        ASSERT_EQ(touches.size(), 2u) << c.what << "\n"
+                                      << describe(touches);
         EXPECT_THAT(touches[0].view, IsAt(view(c.at).x, view(c.at).y)) << c.what;
     }
 

@@ -62,12 +62,14 @@ TEST_F(OverlayTest, TheMessageBoxShowsOverTheGameAndClosesOnClickEnterOrPadA) {
         pushKey(SDLK_r, true);
         frames(2);
         EXPECT_TRUE(engine::isMessageBoxShowing()) << d.what;
-        EXPECT_TRUE(touches.empty()) << d.what << "\n" << describe(touches);
+        EXPECT_TRUE(touches.empty()) << d.what << "\n"
+                                     << describe(touches);
 
         d.push();
         frames(2);
         EXPECT_FALSE(engine::isMessageBoxShowing()) << d.what << " dismisses";
-        EXPECT_TRUE(touches.empty()) << d.what << " is not a touch\n" << describe(touches);
+        EXPECT_TRUE(touches.empty()) << d.what << " is not a touch\n"
+                                     << describe(touches);
     }
     EXPECT_TRUE(near(seaProbe(shot()), clearSea, 8)) << "nothing is left over the game";
 }
@@ -122,7 +124,8 @@ TEST_F(OverlayTest, TheLeaderboardShowsTheLocalTotalsHighestFirst) {
         c.push();
         frames(2);
         EXPECT_FALSE(platform->overlays()->isShowing(Kind::Leaderboard)) << c.what;
-        EXPECT_TRUE(touches.empty()) << c.what << "\n" << describe(touches);
+        EXPECT_TRUE(touches.empty()) << c.what << "\n"
+                                     << describe(touches);
     }
 }
 

@@ -43,7 +43,9 @@ TEST_F(PelagorWindow, PlaysTheMenusIntoAHuntAndShowsItThroughTheScope) {
                                    "wait 1\n" +
                                    design::kTapUpperGun +  // the first gun
                                    "wait 2\n"
-                                   "screenshot " + game.directory() + "/hunt.png\n"
+                                   "screenshot " +
+                                   game.directory() +
+                                   "/hunt.png\n"
                                    "state\n");
     ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
     const scenario::Event* state = run.last("state");
@@ -73,7 +75,8 @@ TEST_F(PelagorWindow, TheLeaderboardButtonOpensTheLeaderboardOverTheMenu) {
     const scenario::Run run = play("wait 1\n" +
                                    design::kTapLeaderboard +  // the trophy
                                    "wait 0.5\n"
-                                   "screenshot " + game.directory() + "/board.png\n");
+                                   "screenshot " +
+                                   game.directory() + "/board.png\n");
     ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
     ASSERT_NE(run.find("java", "method", "showLeaderboards"), nullptr) << run.describe();
     const Picture shot = load("board.png");
@@ -86,7 +89,8 @@ TEST(PelagorWithoutDisplay, SaysSoAndExitsInsteadOfRunningUnseen) {
     scenario::Scenario game;
     const scenario::Run run = game.runRaw({"--store", game.storePath()});
     EXPECT_EQ(run.exitStatus, 1) << run.stderrText;
-    EXPECT_EQ(run.stderrText.rfind("pelagor: cannot open a window: no display", 0), 0u) << "the game's own message comes first:\n" << run.stderrText;
+    EXPECT_EQ(run.stderrText.rfind("pelagor: cannot open a window: no display", 0), 0u) << "the game's own message comes first:\n"
+                                                                                        << run.stderrText;
     EXPECT_NE(run.stderrText.find("--headless"), std::string::npos) << run.stderrText;
 }
 

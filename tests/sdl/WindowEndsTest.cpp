@@ -56,7 +56,8 @@ TEST(WindowEnds, AHangUpOrQuitSignalSavesWhatAQuitSaves) {
         EXPECT_EQ(countLines(scenario::readFile(recording), "step "), static_cast<std::size_t>(events.back().f))
             << "one step in the recording for every frame that ran";
         const std::string settings = scenario::readFile(game.directory() + "/home/.local/share/pelagor/desktop.conf");
-        EXPECT_NE(settings.find("window"), std::string::npos) << "the window's size and place:\n" << settings;
+        EXPECT_NE(settings.find("window"), std::string::npos) << "the window's size and place:\n"
+                                                              << settings;
         EXPECT_FALSE(fs::exists(game.storePath() + "-wal")) << "the store was closed";
     }
 }

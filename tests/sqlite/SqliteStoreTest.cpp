@@ -246,8 +246,9 @@ TEST_F(SqliteStoreTest, FilesThatAreNoStoreAreReportedAndLeftUntouched) {
         // reads would miss the key and writes go beside it.
         {"damaged key index",
          [](const std::string& p) {
-             execute(p, "PRAGMA page_size = 512; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
-                        "NULL); INSERT INTO settings VALUES('CCC_Level', 17), ('InitFirst', 1);");
+             execute(p,
+                     "PRAGMA page_size = 512; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
+                     "NULL); INSERT INTO settings VALUES('CCC_Level', 17), ('InitFirst', 1);");
              std::string bytes = readFile(p);
              const std::size_t inTable = bytes.find("CCC_Level");
              bytes.replace(bytes.find("CCC_Level", inTable + 1), 9, "CCC_Levem");  // its entry in the index
@@ -357,13 +358,15 @@ TEST_F(SqliteStoreTest, ReadsComeFromMemoryAndSeeOtherProgramsAndEveryWriteReach
         store->setInt("CCC_Bullet1", value);
         EXPECT_EQ(store->getInt("CCC_Bullet1"), value) << "a value written is the value read";
         EXPECT_EQ(query(path, "SELECT value FROM settings WHERE key = 'CCC_Bullet1'"),
-                  std::vector<std::string>{std::to_string(value)}) << "and it is in the file at once";
+                  std::vector<std::string>{std::to_string(value)})
+            << "and it is in the file at once";
     }
     EXPECT_EQ(store->fileWrites(), 6u);
 
     // The `sqlite3` tool changes the save while the game runs.
-    execute(path, "UPDATE settings SET value = 9 WHERE key = 'CCC_Level'; UPDATE settings SET value = 3 WHERE key = "
-                  "'CCC_Bullet1'; DELETE FROM settings WHERE key = 'SoundOn'; INSERT INTO settings VALUES('CCC_Score3', 100)");
+    execute(path,
+            "UPDATE settings SET value = 9 WHERE key = 'CCC_Level'; UPDATE settings SET value = 3 WHERE key = "
+            "'CCC_Bullet1'; DELETE FROM settings WHERE key = 'SoundOn'; INSERT INTO settings VALUES('CCC_Score3', 100)");
     store->poll(engine::Store::PollMode::Frame);
     EXPECT_EQ(store->getInt("CCC_Level"), 9);
     EXPECT_EQ(store->getInt("CCC_Bullet1"), 3);
@@ -408,7 +411,8 @@ TEST_F(SqliteStoreTest, RaisedValuesNeverGoBelowWhatTheFileHolds) {
         execute(path, "DELETE FROM settings WHERE key = 'k'");
         if (c.inFile) execute(path, "INSERT INTO settings VALUES('k', " + std::to_string(*c.inFile) + ")");
         if (c.raise) store->raiseInt("k", c.value);
-        else store->setInt("k", c.value);
+        else
+            store->setInt("k", c.value);
         EXPECT_EQ(query(path, "SELECT value FROM settings WHERE key = 'k'"), std::vector<std::string>{std::to_string(c.held)});
         EXPECT_EQ(store->getInt("k"), std::clamp<std::int64_t>(c.held, INT32_MIN, INT32_MAX)) << "memory holds what the file holds";
         EXPECT_TRUE(store->isSaved("k"));

@@ -120,7 +120,8 @@ void EngineFixture::step(int frames) {
 engine::Scene* EngineFixture::runScene() {
     engine::Scene* scene = engine::Scene::create();
     if (director()->runningScene()) director()->replaceScene(scene);
-    else director()->runWithScene(scene);
+    else
+        director()->runWithScene(scene);
     step();
     return scene;
 }

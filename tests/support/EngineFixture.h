@@ -40,7 +40,12 @@ public:
         add(name, width, height);
         undecodable_.insert(name);
     }
-    void clear() { sizes_.clear(); undecodable_.clear(); decodes = 0; probes = 0; }
+    void clear() {
+        sizes_.clear();
+        undecodable_.clear();
+        decodes = 0;
+        probes = 0;
+    }
     // Paths arrive joined with the resource root; the table is keyed by the name after it.
     bool decode(const std::string& path, engine::Image& out, std::string& error) override;
     bool probe(const std::string& path, engine::Image& out, std::string& error) override;
@@ -88,8 +93,8 @@ public:
     int frames = 0;
     bool wantFrames = true;
     engine::Size lastWindow;
-    std::vector<DrawnQuad> lastFrame;  // the quads of the frame drawn last, in draw order
-    std::vector<std::string> released;  // names of released textures
+    std::vector<DrawnQuad> lastFrame;             // the quads of the frame drawn last, in draw order
+    std::vector<std::string> released;            // names of released textures
     std::vector<std::string>* journal = nullptr;  // when set, "draw" is appended at beginFrame
 };
 

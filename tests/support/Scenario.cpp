@@ -227,7 +227,8 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     // A child that exits without reading all of its stdin must give us EPIPE, not SIGPIPE, so
     // the pipe's signal is ignored here while the run lasts (the child starts with every signal
     // at its default).
-    struct sigaction ignorePipe {}, previousPipe {};
+    struct sigaction ignorePipe {
+    }, previousPipe{};
     ignorePipe.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignorePipe, &previousPipe);
     struct RestorePipe {
@@ -246,7 +247,8 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     // Feed stdin and drain stdout/stderr together, so neither side blocks on a full pipe.
     std::size_t written = 0;
     if (stdinText.empty()) in.closeEnd(1);
-    else ::fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
+    else
+        ::fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds());
     char buffer[65536];
     while (out.fd[0] >= 0 || err.fd[0] >= 0) {
@@ -277,7 +279,8 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
                 (fds[i].fd == out.fd[0] ? run.stdoutText : run.stderrText).append(buffer, static_cast<std::size_t>(n));
             } else if (n == 0 || errno != EINTR) {
                 if (fds[i].fd == out.fd[0]) out.closeEnd(0);
-                else err.closeEnd(0);
+                else
+                    err.closeEnd(0);
             }
         }
     }

@@ -82,13 +82,13 @@ public:
     bool isArray() const { return type_ == Type::Array; }
     bool isObject() const { return type_ == Type::Object; }
 
-    bool boolean() const { return bool_; }                 // false unless a bool
-    double num() const { return number_; }                 // 0 unless a number
-    std::int64_t integer() const;                          // num(), rounded toward zero
-    const std::string& str() const { return string_; }     // empty unless a string
-    std::size_t size() const;                              // elements or members; else 0
-    const Json& operator[](std::size_t index) const;       // array element
-    const Json& operator[](std::string_view key) const;    // object member
+    bool boolean() const { return bool_; }               // false unless a bool
+    double num() const { return number_; }               // 0 unless a number
+    std::int64_t integer() const;                        // num(), rounded toward zero
+    const std::string& str() const { return string_; }   // empty unless a string
+    std::size_t size() const;                            // elements or members; else 0
+    const Json& operator[](std::size_t index) const;     // array element
+    const Json& operator[](std::string_view key) const;  // object member
     bool has(std::string_view key) const;
     const std::vector<Json>& elements() const { return elements_; }
     const std::vector<std::pair<std::string, Json>>& members() const { return members_; }
@@ -110,21 +110,21 @@ private:
 
 // ---- Trace ----------------------------------------------------------------------------------
 struct Event {
-    double t = 0;            // game seconds since launch
-    std::int64_t f = 0;      // frames run so far
+    double t = 0;        // game seconds since launch
+    std::int64_t f = 0;  // frames run so far
     std::string kind;
-    Json fields;             // the whole line, t, f and kind included
+    Json fields;  // the whole line, t, f and kind included
     const Json& operator[](std::string_view key) const { return fields[key]; }
 };
 
 struct Run {
-    int exitStatus = -1;     // the process's exit status; 128 + N when killed by signal N
+    int exitStatus = -1;  // the process's exit status; 128 + N when killed by signal N
     bool timedOut = false;
     std::string stderrText, stdoutText;
-    std::string traceText;   // the trace file as written
+    std::string traceText;  // the trace file as written
     std::vector<Event> events;
     std::vector<std::string> traceErrors;  // lines that were not a JSON object with t, f, kind
-    std::string directory;   // the scenario's temporary folder
+    std::string directory;                 // the scenario's temporary folder
 
     std::vector<const Event*> all(std::string_view kind) const;
     const Event* first(std::string_view kind) const;  // nullptr when there is none
@@ -150,9 +150,9 @@ public:
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;
 
-    Scenario& seed(std::uint64_t n);                 // --seed n for the following runs
+    Scenario& seed(std::uint64_t n);  // --seed n for the following runs
     Scenario& noSeed();
-    Scenario& arg(std::string argument);             // appended to every following run
+    Scenario& arg(std::string argument);  // appended to every following run
     Scenario& clearArgs();
     // Sets (or replaces) a variable of the game's environment for the following runs (e.g.
     // PELAGOR_LOG=1).

@@ -103,7 +103,8 @@ std::string Run::describe() const {
     std::ostringstream out;
     out << "exit status " << exitStatus << (timedOut ? " (timed out and killed)" : "") << "\n";
     out << "folder: " << directory << "\n";
-    if (!stderrText.empty()) out << "stderr:\n" << stderrText << (stderrText.back() == '\n' ? "" : "\n");
+    if (!stderrText.empty()) out << "stderr:\n"
+                                 << stderrText << (stderrText.back() == '\n' ? "" : "\n");
     for (const std::string& e : traceErrors) out << e << "\n";
     // The end of the trace is where a run usually went wrong.
     constexpr std::size_t kTail = 25;

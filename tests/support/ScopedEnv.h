@@ -52,7 +52,8 @@ public:
 private:
     static void apply(const std::string& name, const std::optional<std::string>& value) {
         if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        else
+            ::unsetenv(name.c_str());
         if (name == "TZ") ::tzset();
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;

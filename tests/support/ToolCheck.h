@@ -19,11 +19,11 @@ inline bool toolsRequired() {
 
 }  // namespace test_support
 
-#define PELAGOR_SKIP_WITHOUT_TOOL(why)                                                   \
-    do {                                                                                 \
-        if (::test_support::toolsRequired()) {                                           \
+#define PELAGOR_SKIP_WITHOUT_TOOL(why)                                                     \
+    do {                                                                                   \
+        if (::test_support::toolsRequired()) {                                             \
             FAIL() << (why) << " (CI=true: CI installs every tool, so this is a failure)"; \
-        } else {                                                                         \
-            GTEST_SKIP() << (why);                                                       \
-        }                                                                                \
+        } else {                                                                           \
+            GTEST_SKIP() << (why);                                                         \
+        }                                                                                  \
     } while (0)
