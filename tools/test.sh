@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: the optimised GCC build and its tests, the
+# Sets everything up and runs the whole test suite: the code's format (tools/format.sh --check),
+# the optimised GCC build and its tests, the
 # recorded window sessions, the same tests in an emptied environment and in random orders, the
 # packagers' builds (tools/build-matrix.sh --quick: Release with both compilers, a Debug and a
 # MinSizeRel; PELAGOR_FULL_MATRIX=1 builds all eight), then the suite under AddressSanitizer +
@@ -71,6 +72,8 @@ run_shuffled() {
 # The window sessions that are recorded and replayed (label replay: about a minute of real
 # time each, each on an X server of its own with a child environment made from nothing) run once, right after the first optimised pass: not again
 # in the passes below, nor under the sanitizers. A session waits for what it needs, so it passes on a busy machine without a retry.
+step "format: every C++ source as .clang-format has it"
+bash tools/format.sh --check
 run_preset dev -LE replay
 step "dev: recorded window sessions, replayed headless"
 ctest --preset dev -j "${test_jobs}" -L replay
