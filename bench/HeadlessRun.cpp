@@ -32,6 +32,7 @@
 #include "host/run/Runner.h"
 #include "host/common/TraceFile.h"
 #include "platform/sqlite/SqliteStore.h"
+#include "tests/support/DesignPoints.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ constexpr double kLevel21GameSeconds = 1 + 1 + 1203;  // the script's waits
 // output under /dev, /dev/shm included).
 struct Level21 {
     explicit Level21(const std::string& storeUnder = "/tmp") : storeDir(storeUnder) {
-        std::ofstream(script) << "wait 1\ntap 578 135\nwait 1\ntap 512 395\nwait 1203\nstate\n";
+        std::ofstream(script) << "wait 1\n" + design::kTapPlay + "wait 1\n" + design::kTapUpperGun + "wait 1203\nstate\n";
     }
     bench::TempDir dir;
     bench::TempDir storeDir;

@@ -30,6 +30,7 @@
 #include "host/run/Runner.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sqlite/SqliteStore.h"
+#include "tests/support/DesignPoints.h"
 
 namespace {
 
@@ -150,7 +151,9 @@ void BM_HeadlessInfiniteHour(benchmark::State& state) {
     const std::string script = dir.path + "/run.script";
     {
         std::ofstream out(script);
-        out << "wait 1\ntap 578 135\nwait 0.5\ntap 512 395\n";
+        out << "wait 1\n"
+            << design::kTapPlay << "wait 0.5\n"
+            << design::kTapUpperGun;
         for (int s = 0; s < minutes * 60; ++s) out << "wait 1\ndismiss\n";
         out << "state\n";
     }

@@ -34,7 +34,7 @@
 
 #include "bench/BenchProcess.h"
 #include "bench/BenchTempDir.h"
-#include "game/app/GameApplication.h"
+#include "bench/FloorCommand.h"
 
 namespace {
 
@@ -128,13 +128,7 @@ void measure(benchmark::State& state, How how, Figures& out) {
     std::ofstream(once) << "frames 1\n";
     const std::string before = bench::pelagorBefore();
 
-    std::vector<std::string> floorArgs = {std::string(PELAGOR_BINARY_DIR) + "/bench/bench_StartupFloor", "--quit"};
-    if (window) floorArgs.insert(floorArgs.end(), {"window", "1024", "768"});
-    else
-        floorArgs.push_back("headless");
-    floorArgs.push_back(std::string(PELAGOR_BINARY_DIR) + "/pelagor-activity.jar");
-    floorArgs.push_back(PELAGOR_ASSET_DIR);
-    for (const std::string& picture : PelagorFirstScreenPictures()) floorArgs.push_back(picture);
+    const std::vector<std::string> floorArgs = bench::floorCommand(window, true);
 
     bool failed = false;
     auto act = [&](pid_t pid) {

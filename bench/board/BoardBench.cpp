@@ -30,6 +30,7 @@
 
 #include "BoardHarness.h"
 #include "board/Verifier.h"
+#include "tests/support/DesignPoints.h"
 
 namespace {
 
@@ -54,11 +55,11 @@ std::string tenMinuteSession(std::uint64_t seed) {
         for (int i = 0; i < n; ++i) text += "step 0.016666668\n";
     };
     frames(90);
-    text += "tap 578 135\n";
+    text += design::kTapPlay;
     frames(60);
-    text += "tap 512 395\n";
+    text += design::kTapUpperGun;
     for (int second = 0; second < 600; ++second) {
-        text += second % 20 == 19 ? "tap 202 68\n" : "tap 925 75\n";
+        text += second % 20 == 19 ? design::kTapBulletBox : design::kTapFire;
         frames(60);
     }
     return text;

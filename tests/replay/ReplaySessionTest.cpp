@@ -4,10 +4,9 @@
 // window itself (WindowSession.h: comparableLines). Label `replay`; they run in the optimised
 // build only, all five at once, each on an X server of its own.
 //
-// Window coordinates below are the director's view at 1024 x 768 (origin top left): PLAY
-// (578, 633), the trophy (240, 668), the sound button (940, 68) on the main menu; the reset
-// button (869, 68) and the first gun (512, 373) on the gun selection; the result screen's
-// leaderboard button (885, 558) and back (135, 668).
+// The buttons are clicked at their design points (tests/support/DesignPoints.h); the other
+// window coordinates below are the director's view at 1024 x 768 (origin top left): the result
+// screen's leaderboard button (885, 558) and back (135, 668), a message box's OK (512, 384).
 
 #include <gtest/gtest.h>
 
@@ -102,7 +101,7 @@ TEST_F(ReplaySession, AHuntWon) {
     ASSERT_TRUE(session.start(60, {"--autoplay"})) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
-    session.click(578, 633);
+    session.click(design::kPlay);
     ASSERT_TRUE(session.waitForScene("ChooseGun"));
     WindowSession::sleep(0.8);
     session.key("1");
@@ -119,7 +118,7 @@ TEST_F(ReplaySession, AHuntWon) {
     session.key("Return");  // NEXT
     ASSERT_TRUE(session.waitForScene("ChooseGun"));
     WindowSession::sleep(0.8);
-    session.click(512, 373);
+    session.click(design::kUpperGun);
     ASSERT_TRUE(session.waitForScene("Screen1"));
     WindowSession::sleep(3);
     session.key("p");  // pause
@@ -140,7 +139,7 @@ TEST_F(ReplaySession, AHuntLostAndAReplaySavedWithF9) {
     session.key("Return");  // PLAY
     ASSERT_TRUE(session.waitForScene("ChooseGun"));
     WindowSession::sleep(0.8);
-    session.click(512, 373);
+    session.click(design::kUpperGun);
     ASSERT_TRUE(session.waitForScene("Screen1"));
     WindowSession::sleep(1.5);
     session.key("space");
@@ -162,9 +161,9 @@ TEST_F(ReplaySession, AHuntLostAndAReplaySavedWithF9) {
     session.key("Escape");
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
-    session.click(940, 68);  // sound off
+    session.click(design::kSound);  // sound off
     WindowSession::sleep(1);
-    session.click(940, 68);  // and on
+    session.click(design::kSound);  // and on
     finishAndReplay(200);
     if (HasFailure()) return;
 
@@ -201,7 +200,7 @@ TEST_F(ReplaySession, TheInfiniteHuntPastAMilestoneBox) {
     ASSERT_TRUE(session.start(270, {"--autoplay", "--seed", "6", "--speed", "5"})) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
-    session.click(578, 633);
+    session.click(design::kPlay);
     ASSERT_TRUE(session.waitForScene("ChooseGun"));
     WindowSession::sleep(0.8);
     session.key("2");
@@ -233,15 +232,15 @@ TEST_F(ReplaySession, AResetOfTheProgress) {
     ASSERT_TRUE(session.start(60)) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
-    session.click(578, 633);
+    session.click(design::kPlay);
     ASSERT_TRUE(session.waitForScene("ChooseGun"));
     WindowSession::sleep(1);
-    session.click(869, 68);
+    session.click(design::kGunReset);
     ASSERT_TRUE(session.waitFor(box("Game reset succesfully"), 10));
     WindowSession::sleep(1);
     session.click(300, 300);
     WindowSession::sleep(1);
-    session.click(869, 68);
+    session.click(design::kGunReset);
     WindowSession::sleep(1);
     session.key("Return");
     WindowSession::sleep(1);
@@ -279,7 +278,7 @@ TEST_F(ReplaySession, TheLeaderboard) {
     ASSERT_TRUE(session.start(60)) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
-    session.click(240, 668);
+    session.click(design::kLeaderboard);
     ASSERT_TRUE(session.waitFor(java("showLeaderboards"), 10));
     WindowSession::sleep(1.5);
     session.click(512, 384);  // closes it
@@ -313,7 +312,7 @@ TEST_F(ReplaySession, ACrashedSessionLeavesItsReplay) {
     ASSERT_TRUE(session.start(60)) << session.problem();
     ASSERT_TRUE(session.waitForScene("MainMenu"));
     WindowSession::sleep(1);
-    session.click(578, 633);
+    session.click(design::kPlay);
     ASSERT_TRUE(session.waitForScene("ChooseGun"));
     WindowSession::sleep(2);
     session.kill();

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DesignPoints.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/Xvfb.h"
 
@@ -61,6 +62,9 @@ public:
     int xdo(const std::vector<std::string>& args);
     // Window-relative pixels from the top left (the director's view, 1024 x 768).
     void click(int x, int y, int button = 1);
+    // A button's design point (tests/support/DesignPoints.h), which on this 1024 x 768 window
+    // stands at the same x and at 768 - y from the top.
+    void click(design::Point p) { click(p.x, 768 - p.y); }
     void key(const std::string& name);
     void holdKey(const std::string& name, double seconds);
     void mouseBy(int dx, int dy);
