@@ -2,6 +2,7 @@
 // frames. Elsewhere: the window's size, place and full screen (WindowGeometry.cpp), the
 // activity's calls, screenshots and replays (WindowServices.cpp), the settings
 // (WindowSettings.cpp), the keys that press the game's controls (ControlKeys.cpp).
+// Kept whole just past 500 lines: the start, the events and the frame share the window's state.
 
 #include "host/desktop/WindowPlatform.h"
 

@@ -1,4 +1,5 @@
 // The hunt screens' set-up, level table, HUD, shark waves and aiming, run in-process.
+// One screen on one fixture (HuntTestFixture.h), a table a behaviour: kept whole past 500 lines.
 
 #include <algorithm>
 #include <functional>

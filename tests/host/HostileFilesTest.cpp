@@ -4,6 +4,7 @@
 // pack, the activity jar and a decoy file — and, when the test runs as root, as root too.
 // Each is refused with exit status 2 and one short printable message, and nothing in the
 // scratch folder changes (every file's bytes, every link's target, every entry's kind).
+// One concern, kept whole past 500 lines: every case runs through the same scratch folder and check.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

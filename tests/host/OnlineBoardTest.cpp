@@ -2,6 +2,7 @@
 // replay queued, and the activity's board client delivering the queue to a server — after the
 // server was down, after a kill -9 of the game, with refusals moved aside, Retry-After
 // honoured, and the game's frames going on while the server stalls.
+// One concern, kept whole past 500 lines: every case talks to the same fake server.
 //
 // The server here is a fake on loopback (cpp-httplib) that answers what each test tells it and
 // stops answering after a bounded number of requests. The client runs in the real game (the

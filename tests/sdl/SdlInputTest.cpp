@@ -1,5 +1,6 @@
 // Desktop input through SDL events pushed into SDL's queue: clicks, fingers, keys, pads and
 // mouse aim, as the game's listeners receive them.
+// One concern, kept whole past 500 lines: every case drives the same window fixture and SDL queue.
 
 #include <gmock/gmock.h>
 

@@ -1,3 +1,6 @@
+// The SQLite progress store on real files, held to what platform/sqlite/SqliteStore.h promises.
+// One backend's contract, kept whole past 500 lines.
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
