@@ -140,7 +140,10 @@ bool Run::makeShotsFolder(std::string& error) {
     } else {
         const std::string stamp = localTimeStamp();
         for (int n = 0;; ++n) {
-            std::string name = std::string("pelagor-shots-") + stamp + (n ? "-" + std::to_string(n) : "");
+            // Appended a piece at a time: GCC 12 at -O3 sees a false overlap in the concatenation.
+            std::string name = "pelagor-shots-";
+            name += stamp;
+            if (n) name.append(1, '-').append(std::to_string(n));
             if (::mkdir(name.c_str(), 0777) == 0) {
                 shotsDir_ = name;
                 break;
