@@ -65,15 +65,15 @@ void writeFile(const std::string& path, const std::string& text) {
 std::string fixture(const std::string& name) { return readFile(std::string(PELAGOR_BOARD_TEST_DATA) + "/" + name); }
 
 int runCommand(const std::vector<std::string>& argv, const std::string& log) {
-    test_support::ProcessSpec spec;
-    spec.args = argv;
-    spec.env = std::vector<std::string>{"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TZ=UTC"};
+    test_support::ProcessCommand command;
+    command.args = argv;
+    command.env = std::vector<std::string>{"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TZ=UTC"};
     if (!log.empty()) {
-        spec.out = test_support::Stream::append(log);
-        spec.err = test_support::Stream::descriptor(STDOUT_FILENO);
+        command.out = test_support::Stream::append(log);
+        command.err = test_support::Stream::descriptor(STDOUT_FILENO);
     }
-    spec.directory = "/";  // a folder an unprivileged child may stand in
-    const int status = test_support::waitProcess(test_support::startProcess(spec));
+    command.directory = "/";  // a folder an unprivileged child may stand in
+    const int status = test_support::waitProcess(test_support::startProcess(command));
     return status < 128 ? status : -1;
 }
 
@@ -129,12 +129,12 @@ BoardProcess::BoardProcess(const std::string& folder, std::vector<std::string> a
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     const std::string log = folder + "/board.log";
     log_ = log;
-    test_support::ProcessSpec spec;
-    spec.args = argv;
-    spec.env = env;
-    spec.out = test_support::Stream::descriptor(out[1]);
-    spec.err = test_support::Stream::append(log);
-    pid_ = test_support::startProcess(spec);
+    test_support::ProcessCommand command;
+    command.args = argv;
+    command.env = env;
+    command.out = test_support::Stream::descriptor(out[1]);
+    command.err = test_support::Stream::append(log);
+    pid_ = test_support::startProcess(command);
     ::close(out[1]);
     // Wait (generously) for the line that names the port.
     const std::regex listening(R"(listening on https?://127\.0\.0\.1:(\d+))");

@@ -22,11 +22,11 @@ namespace {
 
 // A tool on the display: its output to `outFd` (else thrown away), its errors thrown away.
 pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
-    test_support::ProcessSpec spec;
-    spec.args = args;
-    spec.out = outFd >= 0 ? test_support::Stream::descriptor(outFd) : test_support::Stream::null();
-    spec.err = test_support::Stream::null();
-    return test_support::startProcess(spec);
+    test_support::ProcessCommand command;
+    command.args = args;
+    command.out = outFd >= 0 ? test_support::Stream::descriptor(outFd) : test_support::Stream::null();
+    command.err = test_support::Stream::null();
+    return test_support::startProcess(command);
 }
 
 }  // namespace

@@ -149,13 +149,13 @@ TEST(CommandLine, ACopiedExecutableWithoutItsDataSaysWhereItLooked) {
     std::filesystem::create_directories(bin);
     std::filesystem::copy_file(scenario::pelagorBinary(), bin + "/pelagor");
     const std::string game = bin + "/pelagor", err = s.directory() + "/stderr.txt";
-    test_support::ProcessSpec spec;
-    spec.args = {game, "--headless", "--store", s.storePath()};
-    spec.env = std::vector<std::string>{};
+    test_support::ProcessCommand command;
+    command.args = {game, "--headless", "--store", s.storePath()};
+    command.env = std::vector<std::string>{};
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("PELAGOR_ASSETS=", 0) != 0) spec.env->emplace_back(*e);
-    spec.err = test_support::Stream::file(err);
-    const pid_t pid = test_support::startProcess(spec);
+        if (std::string(*e).rfind("PELAGOR_ASSETS=", 0) != 0) command.env->emplace_back(*e);
+    command.err = test_support::Stream::file(err);
+    const pid_t pid = test_support::startProcess(command);
     ASSERT_GT(pid, 0);
     const int status = test_support::waitProcess(pid);
     const std::string text = scenario::readFile(err);

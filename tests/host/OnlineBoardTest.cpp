@@ -204,12 +204,12 @@ struct Child {
 
 // Standard output and error both to `outputPath`.
 Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& outputPath) {
-    test_support::ProcessSpec spec;
-    spec.args = args;
-    spec.env = env;
-    spec.out = test_support::Stream::file(outputPath);
-    spec.err = test_support::Stream::descriptor(STDOUT_FILENO);
-    return Child{test_support::startProcess(spec), outputPath};
+    test_support::ProcessCommand command;
+    command.args = args;
+    command.env = env;
+    command.out = test_support::Stream::file(outputPath);
+    command.err = test_support::Stream::descriptor(STDOUT_FILENO);
+    return Child{test_support::startProcess(command), outputPath};
 }
 
 // The exit status, or -1 when it had to be killed at the deadline.

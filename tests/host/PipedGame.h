@@ -40,13 +40,13 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         ::fcntl(fds[0], F_SETPIPE_SZ, 4096);
-        test_support::ProcessSpec spec;
-        spec.args = {scenario::pelagorBinary()};
-        spec.args.insert(spec.args.end(), args.begin(), args.end());
-        spec.env = game.environment();
-        spec.out = test_support::Stream::descriptor(fds[1]);
-        spec.err = test_support::Stream::file(errPath_);
-        pid_ = test_support::startProcess(spec);
+        test_support::ProcessCommand command;
+        command.args = {scenario::pelagorBinary()};
+        command.args.insert(command.args.end(), args.begin(), args.end());
+        command.env = game.environment();
+        command.out = test_support::Stream::descriptor(fds[1]);
+        command.err = test_support::Stream::file(errPath_);
+        pid_ = test_support::startProcess(command);
         ::close(fds[1]);
         read_ = fds[0];
     }

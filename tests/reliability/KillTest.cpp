@@ -33,13 +33,13 @@ using scenario::readFile;
 // Starts `pelagor` with `args` in the scenario's environment, its output thrown away, and
 // kills it after `delay`.
 int runAndKill(const scenario::Scenario& game, const std::vector<std::string>& args, std::chrono::milliseconds delay) {
-    test_support::ProcessSpec spec;
-    spec.args = {scenario::pelagorBinary()};
-    spec.args.insert(spec.args.end(), args.begin(), args.end());
-    spec.env = game.environment();
-    spec.out = test_support::Stream::null();
-    spec.err = test_support::Stream::null();
-    const pid_t pid = test_support::startProcess(spec);
+    test_support::ProcessCommand command;
+    command.args = {scenario::pelagorBinary()};
+    command.args.insert(command.args.end(), args.begin(), args.end());
+    command.env = game.environment();
+    command.out = test_support::Stream::null();
+    command.err = test_support::Stream::null();
+    const pid_t pid = test_support::startProcess(command);
     if (pid < 0) return -1;
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);  // a game that has already ended keeps its own status

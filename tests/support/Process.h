@@ -2,17 +2,17 @@
 // Child processes for tests: the one way the tests start a program (the game, Xvfb, xdotool,
 // openbox, ...) and wait for it. Header only, so every test folder can use it whatever it links.
 //
-//     test_support::ProcessSpec spec;
-//     spec.args = {scenario::pelagorBinary(), "--headless", "--script", script};
-//     spec.env = environment;                     // else this process's own
-//     spec.err = test_support::Stream::file(errPath);
-//     const pid_t pid = test_support::startProcess(spec);   // -1 when it could not start
-//     const int status = test_support::waitProcess(pid);    // 128 + N when signal N ended it
+//     test_support::ProcessCommand command;
+//     command.args = {scenario::pelagorBinary(), "--headless", "--script", script};
+//     command.env = environment;                             // else this process's own
+//     command.err = test_support::Stream::file(errPath);
+//     const pid_t pid = test_support::startProcess(command);   // -1 when it could not start
+//     const int status = test_support::waitProcess(pid);      // 128 + N when signal N ended it
 //
 // Whatever the test holds stays out of the child: every descriptor above 2 is closed in it
 // (but `keepFd`), its signal mask is empty and every signal has its default action, so a test
 // that ignores SIGPIPE or blocks a signal does not hand that on. Standard input is /dev/null
-// unless the spec says otherwise; standard output and error are the test's own.
+// unless the command says otherwise; standard output and error are the test's own.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -51,7 +51,7 @@ struct Stream {
     static Stream descriptor(int fd) { return {Kind::Descriptor, {}, fd}; }
 };
 
-struct ProcessSpec {
+struct ProcessCommand {
     std::vector<std::string> args;                // args[0]: a path, or a name looked up on PATH
     std::optional<std::vector<std::string>> env;  // "NAME=value" each; unset: this process's own
     Stream in = Stream::null();
@@ -91,38 +91,38 @@ inline int statusOf(int raw) {
 }  // namespace process_detail
 
 // Starts the program; its pid, or -1 with errno set when it could not start.
-inline pid_t startProcess(const ProcessSpec& spec) {
-    if (spec.args.empty()) {
+inline pid_t startProcess(const ProcessCommand& command) {
+    if (command.args.empty()) {
         errno = EINVAL;
         return -1;
     }
-    std::vector<std::string> argText = spec.args;
+    std::vector<std::string> argText = command.args;
     std::vector<char*> argv;
     for (std::string& a : argText) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envText;
     std::vector<char*> envp;
-    if (spec.env) {
-        envText = *spec.env;
+    if (command.env) {
+        envText = *command.env;
         for (std::string& e : envText) envp.push_back(e.data());
         envp.push_back(nullptr);
     }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    process_detail::addStream(actions, spec.in, STDIN_FILENO);
-    process_detail::addStream(actions, spec.out, STDOUT_FILENO);
-    process_detail::addStream(actions, spec.err, STDERR_FILENO);
-    if (spec.keepFd >= 0) {
+    process_detail::addStream(actions, command.in, STDIN_FILENO);
+    process_detail::addStream(actions, command.out, STDOUT_FILENO);
+    process_detail::addStream(actions, command.err, STDERR_FILENO);
+    if (command.keepFd >= 0) {
         // Moved to 3, so that closing everything above keeps it.
-        posix_spawn_file_actions_adddup2(&actions, spec.keepFd, 3);
+        posix_spawn_file_actions_adddup2(&actions, command.keepFd, 3);
         posix_spawn_file_actions_addclosefrom_np(&actions, 4);
     } else {
         // A child that kept ctest's output pipe or a test's log open would hold the run up
         // after the test has ended.
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     }
-    if (!spec.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec.directory.c_str());
+    if (!command.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -133,7 +133,7 @@ inline pid_t startProcess(const ProcessSpec& spec) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    char** childEnv = spec.env ? envp.data() : environ;
+    char** childEnv = command.env ? envp.data() : environ;
     const bool named = argText[0].find('/') == std::string::npos;
     const int failed = named ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), childEnv)
                              : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), childEnv);

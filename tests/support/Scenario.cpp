@@ -202,11 +202,11 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
         run.stderrText = std::string("scenario: pipe: ") + std::strerror(errno) + "\n";
         return run;
     }
-    test_support::ProcessSpec spec;
-    spec.in = test_support::Stream::descriptor(in.fd[0]);
-    spec.out = test_support::Stream::descriptor(out.fd[1]);
-    spec.err = test_support::Stream::descriptor(err.fd[1]);
-    std::vector<std::string>& argvStrings = spec.args;
+    test_support::ProcessCommand command;
+    command.in = test_support::Stream::descriptor(in.fd[0]);
+    command.out = test_support::Stream::descriptor(out.fd[1]);
+    command.err = test_support::Stream::descriptor(err.fd[1]);
+    std::vector<std::string>& argvStrings = command.args;
     std::string program = binary;
     if (user_) {
         const std::string id = std::to_string(*user_);
@@ -222,7 +222,7 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
     }
     argvStrings.push_back(binary);
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    spec.env = childEnvironment(dir_, env_);
+    command.env = childEnvironment(dir_, env_);
 
     // A child that exits without reading all of its stdin must give us EPIPE, not SIGPIPE, so
     // the pipe's signal is ignored here while the run lasts (the child starts with every signal
@@ -235,7 +235,7 @@ Run Scenario::runProcess(const std::vector<std::string>& args, std::string_view 
         const struct sigaction& previous;
         ~RestorePipe() { ::sigaction(SIGPIPE, &previous, nullptr); }
     } restorePipe{previousPipe};
-    const pid_t pid = test_support::startProcess(spec);
+    const pid_t pid = test_support::startProcess(command);
     if (pid < 0) {
         run.stderrText = "scenario: cannot start " + program + ": " + std::strerror(errno) + "\n";
         return run;

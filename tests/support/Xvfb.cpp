@@ -25,14 +25,14 @@ Xvfb::Xvfb(int width, int height) {
         problem_ = "pipe failed";
         return;
     }
-    ProcessSpec spec;
-    spec.args = {binary, "-displayfd", "3", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-                 "-nolisten", "tcp", "-noreset"};
-    spec.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};  // the server needs nothing of the test's
-    spec.out = Stream::null();
-    spec.err = Stream::null();
-    spec.keepFd = fds[1];
-    pid_ = startProcess(spec);
+    ProcessCommand command;
+    command.args = {binary, "-displayfd", "3", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                    "-nolisten", "tcp", "-noreset"};
+    command.env = std::vector<std::string>{"PATH=/usr/bin:/bin"};  // the server needs nothing of the test's
+    command.out = Stream::null();
+    command.err = Stream::null();
+    command.keepFd = fds[1];
+    pid_ = startProcess(command);
     ::close(fds[1]);
     if (pid_ <= 0) {
         ::close(fds[0]);
