@@ -2,8 +2,9 @@
 // Decoded pictures by file name. The cache holds one reference to each texture it has
 // decoded; `removeUnusedTextures` drops every texture that only the cache still holds.
 //
-// `prefetch` decodes pictures ahead on worker threads (the host does so for the game's pictures
-// while the rest of start-up runs, the first screen's first); `addImage` then takes the decoded
+// `prefetch` decodes pictures ahead on worker threads (the host does so for the first screen's
+// pictures while the rest of start-up runs, and for the rest of the game's once the first frame
+// is shown); `addImage` then takes the decoded
 // pixels instead of reading the file itself: it waits for a worker that is decoding the picture,
 // and decodes one that no worker has started on the spot, so asking is never slower than not
 // decoding ahead at all. What the game sees is

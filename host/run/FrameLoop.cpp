@@ -97,6 +97,7 @@ void Run::loop() {
         reportStore();
         if (draw) offscreen_->setOpen(false);
         platform_.endFrame();
+        if (packDecoder_) prefetchPack();  // the first frame is up
         if (framesLeft_ > 0) --framesLeft_;
         stepSeconds_ = 0;
     }

@@ -16,6 +16,7 @@
 #include "engine/Application.h"
 #include "engine/Geometry.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Store.h"
 #include "host/common/OutputCheck.h"
 #include "host/common/TraceFile.h"
@@ -57,6 +58,7 @@ private:
     void runCommand(const ScriptCommand& cmd);
     bool waiting() const;
     bool screenshotDueAfterThisFrame() const;
+    void prefetchPack();
     engine::Vec2 toView(double x, double y) const;
     int freeTouchId() const;
     void screenshot(const ScriptCommand& cmd);
@@ -81,6 +83,7 @@ private:
     JavaStart java_;
     std::unique_ptr<engine::Application> ownedApp_;
     std::shared_ptr<GatedRenderer> offscreen_;
+    std::shared_ptr<engine::ImageDecoder> packDecoder_;  // the rest of the pack, after the first frame
     bool platformOpen_ = false;
     bool launched_ = false;  // the application exists and the engine has been driven
     std::optional<Autoplay> autoplay_;

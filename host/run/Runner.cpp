@@ -199,16 +199,17 @@ int Run::start() {
     }
 
     // The first screen's pictures decode on worker threads while the platform and the VM
-    // start, and the game (its own entry point) gets the rest of the pack's pictures
-    // decoded behind them; the texture cache takes each when a screen asks for it.
-    // Two workers for the rest keep most of the machine for the VM and the first screen.
-    // Headless, where only a screenshot's frame is drawn, nothing is decoded ahead: pictures
-    // are sized from their headers and decoded when drawn (TextureCache.h).
+    // start; the texture cache takes each when a screen asks for it. The game (its own entry
+    // point) gets the rest of the pack's pictures decoded once its first frame is shown
+    // (prefetchPack): begun here, their workers would take from the window's renderer, made
+    // meanwhile, and delay that frame. Headless, where only a screenshot's frame is drawn,
+    // nothing is decoded ahead: pictures are sized from their headers and decoded when drawn
+    // (TextureCache.h).
     const std::shared_ptr<engine::ImageDecoder> decoder = sdl::createImageDecoder();
     engine::TextureCache* textures = engine::Director::getInstance()->textureCache();
     textures->setPixelsOnDemand(headless_);
     textures->prefetch(setup_.firstScreenPictures ? *setup_.firstScreenPictures : PelagorFirstScreenPictures(), decoder);
-    if (!setup_.makeApplication) textures->prefetch(packPictures(engine::resourceRoot()), decoder, 2);
+    if (!setup_.makeApplication && !headless_) packDecoder_ = decoder;
 
     // What a game stopped while saving left of its own files (Leftovers.h).
     if (options_.replayPath.empty() && !storePath.empty()) removeLeftoversOf(leaderboardPathFor(storePath));
@@ -285,6 +286,13 @@ int Run::start() {
 
     app->applicationDidFinishLaunching();
     return 0;
+}
+
+// Two workers, so the menu's frames keep most of the machine while a player looks at them.
+void Run::prefetchPack() {
+    const std::shared_ptr<engine::ImageDecoder> decoder = std::move(packDecoder_);
+    packDecoder_.reset();
+    engine::Director::getInstance()->textureCache()->prefetch(packPictures(engine::resourceRoot()), decoder, 2);
 }
 
 int runGame(const HostOptions& options, HostPlatform& platform) { return runGame(options, platform, RunSetup{}); }

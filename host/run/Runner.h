@@ -14,8 +14,8 @@
 // platform.prepare (the window starts SDL while the process has one thread) -> resource
 // root (Paths.h) -> --replay with screenshots: its shots folder -> --replay: a throwaway folder for the
 // store and its leaderboard, removed at the end -> the Java VM starts on its own thread
-// (JavaHost.h) -> the first screen's pictures, then the rest of the pack's, start decoding on
-// worker threads (TextureCache::prefetch) -> progress store (--store, else the user's data
+// (JavaHost.h) -> the first screen's pictures start decoding on worker threads
+// (TextureCache::prefetch; the rest of the pack's once the first frame is shown) -> progress store (--store, else the user's data
 // dir; a store that cannot be opened is logged and replaced by memory) -> the script's `set`
 // values written to it, untraced -> in a window, the recorder starts (Recorder.h: the header
 // with the progress read back, then every input the engine gets) -> platform.open -> wait for
@@ -30,7 +30,8 @@
 // place, checked again then — a refused one ends the run with exit 2);
 // autoplay; one tilt reading when tilt is on, the device accelerometer is on and autoplay is
 // not aiming; the frame's length (the platform's delta, or a `step`'s); the recorder's frame;
-// the director's mainLoop; the platform's endFrame.
+// the director's mainLoop; the platform's endFrame (after the first, in a window, the rest of
+// the pack's pictures start decoding).
 //
 // The clock of the trace: `f` counts the host's frames (1 during the first frame, so an event
 // written after `wait 1` has f = 60), `t` is f / 60 headless until a `step` runs, and the sum
