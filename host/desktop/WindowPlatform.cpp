@@ -231,11 +231,7 @@ bool WindowPlatform::open(const HostOptions& options, std::string& error) {
 
     // Said on stderr already, with the file's name; here for the player who sees no terminal.
     if (engine::store().status().state == engine::StoreStatus::State::MemoryOnly) overlays_->showNotice("Pelagor", storeNoticeText());
-    if (firstRun) {
-        overlays_->showHint(hintText(), 12.0);
-        settings_.hintSeen = true;
-        saveSettings();
-    }
+    hintDue_ = firstRun;
     engine::logLine("window: %dx%d%s, %s renderer, vsync %s; F1 shows the controls", w, h, fullscreen_ ? " full screen" : "",
                     renderer_->driverName(), renderer_->vsync() ? "on" : "off");
     return true;
@@ -323,6 +319,12 @@ void WindowPlatform::updateModes() {
 
 bool WindowPlatform::pumpEvents() {
     reapBrowser();
+    if (hintDue_ && renderer_ && renderer_->presentedFrames() > 0) {
+        hintDue_ = false;
+        overlays_->showHint(hintText(), 12.0);
+        settings_.hintSeen = true;
+        saveSettings();
+    }
     if (placeCheckAt_) checkPlace(SDL_GetTicks64() >= placeCheckAt_);
     if (fullscreenCheckAt_ && SDL_GetTicks64() >= fullscreenCheckAt_) {
         fullscreenCheckAt_ = 0;

@@ -196,6 +196,9 @@ private:
     Uint64 placeCheckAt_ = 0;        // SDL ticks by which checkPlace runs anyway; 0: done
     int designW_ = 0, designH_ = 0;  // --window
     DesktopSettings settings_;
+    // A first launch's hint, shown once the first frame is up: its first draw (the first
+    // translucent panel) costs a quarter of that frame on a software GL.
+    bool hintDue_ = false;
     bool quit_ = false;
     std::string settingsPath_, screenshotDir_, replayDir_;
     std::string boardDir_;  // the online board's folder (OnlineBoard.h); empty: none
