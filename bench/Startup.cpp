@@ -17,7 +17,8 @@
 // (the store and settings the first one left) of the game, in that order; with
 // PELAGOR_BENCH_BEFORE=<another pelagor> also that one's first and regular launch, each right
 // after the game's. A figure is the median of its per-turn ratios (goal: game / floor <= 1.10
-// headless, <= 1.05 in a window); the times are medians too.
+// headless, <= 1.05 in a window); the times are medians too. 31 turns each: with 15, one
+// build run against itself gave window medians up to 0.08 apart.
 
 #include <benchmark/benchmark.h>
 
@@ -112,10 +113,10 @@ void measure(benchmark::State& state, bool window, Figures& out) {
 }
 
 void BM_StartupHeadless(benchmark::State& state) { measure(state, false, g_headless); }
-BENCHMARK(BM_StartupHeadless)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupHeadless)->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
 
 void BM_StartupWindow(benchmark::State& state) { measure(state, true, g_window); }
-BENCHMARK(BM_StartupWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupWindow)->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
 
 void print(const char* what, const Figures& f, double goal) {
     if (f.floor <= 0) return;
