@@ -4,10 +4,9 @@
 //
 // `prefetch` decodes pictures ahead on worker threads (the host does so for the first screen's
 // pictures while the rest of start-up runs, and for the rest of the game's once the first frame
-// is shown); `addImage` then takes the decoded
-// pixels instead of reading the file itself: it waits for a worker that is decoding the picture,
-// and decodes one that no worker has started on the spot, so asking is never slower than not
-// decoding ahead at all. What the game sees is
+// is shown); `addImage` then takes the decoded pixels instead of reading the file itself: it
+// waits for a worker that is decoding the picture, and decodes one that no worker has started
+// on the spot, so asking is never slower than not decoding ahead at all. What the game sees is
 // the same either way: sizes, and a file that cannot be decoded logged when it is asked for.
 //
 // A picture that cannot be loaded (missing, truncated, corrupt, not a picture) is logged once

@@ -290,8 +290,7 @@ int Run::start() {
 
 // Two workers, so the menu's frames keep most of the machine while a player looks at them.
 void Run::prefetchPack() {
-    const std::shared_ptr<engine::ImageDecoder> decoder = std::move(packDecoder_);
-    packDecoder_.reset();
+    const std::shared_ptr<engine::ImageDecoder> decoder = std::move(packDecoder_);  // leaves it empty
     engine::Director::getInstance()->textureCache()->prefetch(packPictures(engine::resourceRoot()), decoder, 2);
 }
 

@@ -3,26 +3,26 @@
 // and the desktop window.
 //
 // Start-up, in this order: --replay: read the recording's header (window size, seed; a bad one
-// stops here, exit 2) and take the recording as the script -> check the whole script, read a
-// line at a time within its limits (Script.h; a bad line or a limit stops here, exit 2,
-// nothing else touched) -> refuse an output that is an input, an alias or another output
-// (OutputCheck.h: the trace, a --record file, screenshots, a replay's --shots folder; exit 2,
-// nothing opened or written) -> open the trace and, in a window, the --record file as new
-// files, checked again once open (exit 2 when either cannot be written) -> the online board:
-// whether this session plays for it, on the seed the server issued (OnlineBoard.h; a headless
-// one then records too) -> seed the random source (--seed; a window session without one draws one, so its replay can name it) ->
-// platform.prepare (the window starts SDL while the process has one thread) -> resource
-// root (Paths.h) -> --replay with screenshots: its shots folder -> --replay: a throwaway folder for the
-// store and its leaderboard, removed at the end -> the Java VM starts on its own thread
-// (JavaHost.h) -> the first screen's pictures start decoding on worker threads
-// (TextureCache::prefetch; the rest of the pack's once the first frame is shown) -> progress store (--store, else the user's data
-// dir; a store that cannot be opened is logged and replaced by memory) -> the script's `set`
-// values written to it, untraced -> in a window, the recorder starts (Recorder.h: the header
-// with the progress read back, then every input the engine gets) -> platform.open -> wait for
-// the VM (what its start logged is logged here) -> the board client starts -> the
-// application (the game's entry point) -> initGLContextAttrs -> the GL view's default size
-// from --window -> applicationDidFinishLaunching -> frames. What the trace shows comes in
-// this order whatever runs beside it.
+// stops here, exit 2) and take the recording as the script -> check the whole script, read a line
+// at a time within its limits (Script.h; a bad line or a limit stops here, exit 2, nothing else
+// touched) -> refuse an output that is an input, an alias or another output (OutputCheck.h: the
+// trace, a --record file, screenshots, a replay's --shots folder; exit 2, nothing opened or
+// written) -> open the trace and, in a window, the --record file as new files, checked again once
+// open (exit 2 when either cannot be written) -> the online board: whether this session plays for
+// it, on the seed the server issued (OnlineBoard.h; a headless one then records too) -> seed the
+// random source (--seed; a window session without one draws one, so its replay can name it) ->
+// platform.prepare (the window starts SDL while the process has one thread) -> resource root
+// (Paths.h) -> --replay with screenshots: its shots folder -> --replay: a throwaway folder for the
+// store and its leaderboard, removed at the end -> the progress store opens (--store, else the
+// user's data dir; one another game holds stops here, exit 1) -> the Java VM starts on its own
+// thread (JavaHost.h) -> the first screen's pictures start decoding on worker threads
+// (TextureCache::prefetch; the rest of the pack's once the first frame is shown) -> a store that
+// could not be opened is logged and replaced by memory -> the script's `set` values written to it,
+// untraced -> in a window, the recorder starts (Recorder.h: the header with the progress read back,
+// then every input the engine gets) -> platform.open -> wait for the VM (what its start logged is
+// logged here) -> the board client starts -> the application (the game's entry point) ->
+// initGLContextAttrs -> the GL view's default size from --window -> applicationDidFinishLaunching
+// -> frames. What the trace shows comes in this order whatever runs beside it.
 //
 // Each frame: pump the platform's events; queue the end of last frame's taps; run the script
 // commands that are due, read from the file as they come (a `wait`/`frames` runs that many
