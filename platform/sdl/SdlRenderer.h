@@ -152,6 +152,8 @@ private:
     };
     void mapToDrawable();           // mapping_ and the clip for the window's drawable now
     void submit(const Draw& draw);  // draws now, and keeps it for a screenshot (window)
+    // A fill or an outline of `rect`, blended when `color` is not opaque.
+    void submitShape(Draw::Kind kind, const SDL_FRect& rect, SDL_Color color);
     void emit(const Draw& draw, const Mapping& mapping);
     bool saveWindowScreenshot(const std::string& path, std::string& error);
 

@@ -13,6 +13,7 @@ namespace sdl {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
+SDL_BlendMode blendFor(SDL_Color color) { return color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE; }
 }  // namespace
 
 // ---- Quads ------------------------------------------------------------------------------------
@@ -169,32 +170,26 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const engine::AffineTransform& 
 
 // ---- Shapes -----------------------------------------------------------------------------------
 
-void SdlRenderer::fillRect(const SDL_FRect& rect, SDL_Color color) {
+void SdlRenderer::submitShape(Draw::Kind kind, const SDL_FRect& rect, SDL_Color color) {
     if (!inFrame_) return;
     Draw draw;
-    draw.kind = Draw::Kind::Fill;
+    draw.kind = kind;
     draw.rect = rect;
     draw.color = color;
-    draw.blend = color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    draw.blend = blendFor(color);
     submit(draw);
 }
 
-void SdlRenderer::outlineRect(const SDL_FRect& rect, SDL_Color color) {
-    if (!inFrame_) return;
-    Draw draw;
-    draw.kind = Draw::Kind::Outline;
-    draw.rect = rect;
-    draw.color = color;
-    draw.blend = color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
-    submit(draw);
-}
+void SdlRenderer::fillRect(const SDL_FRect& rect, SDL_Color color) { submitShape(Draw::Kind::Fill, rect, color); }
+
+void SdlRenderer::outlineRect(const SDL_FRect& rect, SDL_Color color) { submitShape(Draw::Kind::Outline, rect, color); }
 
 void SdlRenderer::fillTriangles(const std::vector<SDL_FPoint>& corners, SDL_Color color) {
     if (!inFrame_) return;
     Draw draw;
     draw.kind = Draw::Kind::Geometry;
     draw.color = color;
-    draw.blend = color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    draw.blend = blendFor(color);
     // One triangle a draw: the fourth corner repeats the third, so the quad's second half is
     // empty.
     for (std::size_t i = 0; i + 2 < corners.size(); i += 3) {
